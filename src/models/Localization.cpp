@@ -1,0 +1,10 @@
+#include "models/Localization.h"
+#include "models/AppSettings.h"
+
+bool isEnglishLanguage(const QString& appLanguage) { return appLanguage == QLatin1String("en"); }
+
+bool isEnglish() { return isEnglishLanguage(AppSettings::shared().appLanguage()); }
+
+QString localized(const char* english, const char* russian) {
+    return QString::fromUtf8(isEnglish() ? english : russian);
+}
