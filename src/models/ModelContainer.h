@@ -1,0 +1,42 @@
+#pragma once
+// The record store: one SQLite file (WAL journal, foreign keys, schema version in user_version)
+// and its main context. Opened once at start-up and kept for the life of the process.
+#include "models/ModelContext.h"
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+class ModelContainer {
+public:
+    /// Opens or creates the store at path. On failure returns null and sets *error to a
+    /// description naming the file (the caller prints "Failed to create ModelContainer: " + it).
+    /// A file that is not SQLite, is truncated, is locked, belongs to another program or has a
+    /// newer schema is refused and left untouched.
+    static std::unique_ptr<ModelContainer> open(const QString& path, QString* error = nullptr,
+                                                int busyTimeoutMs = 2000);
+    /// A store that lives in memory only (tests).
+    static std::unique_ptr<ModelContainer> openInMemory(QString* error = nullptr);
+    /// The app's store file: "Dormivox.store" in the documents directory.
+    static QString defaultPath();
+
+    ~ModelContainer();
+    ModelContainer(const ModelContainer&) = delete;
+    ModelContainer& operator=(const ModelContainer&) = delete;
+
+    ModelContext& mainContext() { return *context_; }
+    const QString& path() const { return path_; }
+
+    /// Schema version this code writes and the newest it can open.
+    static constexpr int kSchemaVersion = 1;
+
+private:
+    ModelContainer(sqlite3* db, QString path);
+    sqlite3* db_;
+    QString path_;
+    std::unique_ptr<ModelContext> context_;
+};
+
+/// Writes the default factor and remedy catalogues into each type that holds no record (or whose
+/// count fails), then saves once; a failed save is ignored.
+void seedDefaultData(ModelContext& context);
