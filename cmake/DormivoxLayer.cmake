@@ -14,6 +14,7 @@ function(dormivox_test_suite name dir)
   endif()
   add_executable(${name} ${_sources} "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/common/QtPrinters.h")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     DORMIVOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

@@ -119,20 +119,24 @@ QVariant AppSettings::bmiVariant() const {
 }
 
 QString AppSettings::bmiCategory() const {
+    const QString language = appLanguage();
+    const auto text = [&language](const char* english, const char* russian) {
+        return localized(english, russian, language);
+    };
     const auto value = bmi();
     if (!value)
-        return localized("Not set", "Не указано");
+        return text("Not set", "Не указано");
     if (*value < 18.5)
-        return localized("Underweight", "Недостаточный вес");
+        return text("Underweight", "Недостаточный вес");
     if (*value < 25)
-        return localized("Normal", "Норма");
+        return text("Normal", "Норма");
     if (*value < 30)
-        return localized("Overweight", "Избыточный вес");
+        return text("Overweight", "Избыточный вес");
     if (*value < 35)
-        return localized("Obesity class I", "Ожирение I степени");
+        return text("Obesity class I", "Ожирение I степени");
     if (*value < 40)
-        return localized("Obesity class II", "Ожирение II степени");
-    return localized("Obesity class III", "Ожирение III степени");
+        return text("Obesity class II", "Ожирение II степени");
+    return text("Obesity class III", "Ожирение III степени");
 }
 
 QDateTime AppSettings::reminderTime() const {

@@ -8,3 +8,7 @@ bool isEnglish() { return isEnglishLanguage(AppSettings::shared().appLanguage())
 QString localized(const char* english, const char* russian) {
     return QString::fromUtf8(isEnglish() ? english : russian);
 }
+
+QString localized(const char* english, const char* russian, const QString& appLanguage) {
+    return QString::fromUtf8(isEnglishLanguage(appLanguage) ? english : russian);
+}

@@ -8,3 +8,5 @@ bool isEnglishLanguage(const QString& appLanguage);
 
 /// Picks the English or Russian text (both UTF-8) by the current language.
 QString localized(const char* english, const char* russian);
+/// Same, for an explicit language value.
+QString localized(const char* english, const char* russian, const QString& appLanguage);
