@@ -1,0 +1,86 @@
+#pragma once
+// What the night's controller needs of the services around it, as small interfaces. The app wires
+// the real services in (NightPortAdapters); tests drive the controller with fakes.
+#include "models/RecordEnums.h"
+#include "models/SettingsEnums.h"
+#include "models/SleepRecords.h"
+#include <QDateTime>
+#include <QObject>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <vector>
+
+/// The capture service: microphone → 5-second segments, and clip writing.
+class NightCapture : public QObject {
+    Q_OBJECT
+public:
+    /// (level in dB, the segment's mono samples, sample rate in Hz); may be called on any thread.
+    using SegmentCallback = std::function<void(float db, std::vector<float> samples, double rate)>;
+
+    /// Starts capture; an error description when it cannot.
+    virtual std::optional<QString> startRecording(const QUuid& sessionID, RecordingMode mode,
+                                                  SegmentCallback onSegment) = 0;
+    virtual void pauseRecording() = 0;
+    virtual void resumeRecording() = 0;
+    virtual void stopRecording() = 0;
+    /// Writes one clip; its path relative to the documents directory, or none on failure.
+    virtual std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples,
+                                                           double sampleRate,
+                                                           const QUuid& sessionID,
+                                                           double timestamp) = 0;
+signals:
+    void elapsedTimeChanged(double seconds);
+    void currentLevelChanged(float level);
+    void waveformSamplesChanged(const QList<float>& samples);
+};
+
+struct SegmentVerdict {
+    SnoreLevel snoreLevel = SnoreLevel::silence;
+    BreathLabel breathLabel = BreathLabel::normal;
+    float energydB = 0;
+};
+
+/// The segment classifier and the night metrics.
+class NightAnalyzer {
+public:
+    virtual ~NightAnalyzer() = default;
+    virtual void setSensitivity(SensitivityLevel level) = 0;
+    virtual void setSampleRate(float rate) = 0;
+    virtual SegmentVerdict classifySegment(const std::vector<float>& samples, float averageDB) = 0;
+    virtual float computeSnoreScore(const std::vector<SegmentPtr>& segments, float totalMinutes) = 0;
+    virtual float computeBreathFlowScore(const std::vector<SegmentPtr>& segments) = 0;
+    virtual float computeBDI(const std::vector<SegmentPtr>& segments, float totalHours) = 0;
+    virtual float computeSleepQuality(float totalHours, float snoreScore, float breathFlowScore,
+                                      float bdi) = 0;
+};
+
+/// The sleep-sound player during the fall-asleep countdown.
+class NightSleepSound {
+public:
+    virtual ~NightSleepSound() = default;
+    virtual void play(const QString& soundscapeId) = 0;
+    virtual void fadeOut(double seconds) = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    /// The volume the user set (0…1).
+    virtual float volume() const = 0;
+    /// Sets the playing sound's own volume, leaving the set volume alone; false without a sound.
+    virtual bool setPlayerVolume(float volume) = 0;
+};
+
+class NightAlarm {
+public:
+    virtual ~NightAlarm() = default;
+    virtual void scheduleAlarm(const QDateTime& at, const QString& soundID) = 0;
+    virtual void cancelAlarm() = 0;
+};
+
+/// Screen brightness (0…1) and the keep-awake switch.
+class ScreenControl {
+public:
+    virtual ~ScreenControl() = default;
+    virtual double brightness() const = 0;
+    virtual void setBrightness(double value) = 0;
+    virtual void setIdleTimerDisabled(bool disabled) = 0;
+};

@@ -1,0 +1,490 @@
+#include "viewmodels/RecordViewModel.h"
+#include <QThread>
+#include <cmath>
+
+namespace {
+constexpr double kFadeOutSeconds = 3.0;
+constexpr double kStartAfterFadeSeconds = 3.5;
+constexpr double kCountdownFadeSeconds = 30.0;
+constexpr double kWakeSeconds = 5.0;
+constexpr double kWakeBrightness = 0.3;
+constexpr float kBreathingRate = 15;
+
+QString percentFormat(const char* format, double value) { return QString::asprintf(format, value); }
+} // namespace
+
+RecordViewModel::RecordViewModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent), c_(collaborators) {
+    const QTime seven(7, 0);
+    alarmTime_ = QDateTime(c_.scheduler->now().date(), seven);
+    originalBrightness_ = c_.screen->brightness();
+}
+
+RecordViewModel::~RecordViewModel() {
+    for (Scheduler::TimerId* id : {&countdownTimer_, &screenDimTimer_, &delayedStartTimer_, &autoSaveTimer_})
+        cancelTimer(*id);
+}
+
+void RecordViewModel::cancelTimer(Scheduler::TimerId& id) {
+    if (id != 0)
+        c_.scheduler->cancel(id);
+    id = 0;
+}
+
+void RecordViewModel::setup(ModelContext* modelContext) {
+    modelContext_ = modelContext;
+    applySensitivity();
+    for (const auto& connection : setupConnections_)
+        disconnect(connection);
+    setupConnections_ = {
+        connect(c_.capture, &NightCapture::elapsedTimeChanged, this,
+                [this](double seconds) {
+                    elapsedTime_ = seconds;
+                    emit elapsedTimeChanged();
+                }),
+        connect(c_.capture, &NightCapture::currentLevelChanged, this,
+                [this](float level) {
+                    currentLevel_ = level;
+                    emit currentLevelChanged();
+                }),
+        connect(c_.capture, &NightCapture::waveformSamplesChanged, this,
+                [this](const QList<float>& samples) {
+                    waveform_ = samples;
+                    emit waveformSamplesChanged();
+                }),
+    };
+}
+
+void RecordViewModel::applySensitivity() {
+    c_.analyzer->setSensitivity(
+        enumFromRaw<SensitivityLevel>(c_.settings->sensitivityLevel()).value_or(SensitivityLevel::medium));
+}
+
+RecordingMode RecordViewModel::currentRecordingMode() const {
+    return enumFromRaw<RecordingMode>(c_.settings->recordingMode()).value_or(RecordingMode::snoreEpisodes);
+}
+
+// MARK: state and selections
+
+QString RecordViewModel::sessionStateName() const {
+    switch (state_.kind) {
+    case SessionState::Kind::idle: return QStringLiteral("idle");
+    case SessionState::Kind::countdown: return QStringLiteral("countdown");
+    case SessionState::Kind::recording: return QStringLiteral("recording");
+    case SessionState::Kind::paused: return QStringLiteral("paused");
+    case SessionState::Kind::finished: return QStringLiteral("finished");
+    }
+    return {};
+}
+
+void RecordViewModel::setState(SessionState state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit sessionStateChanged();
+}
+
+void RecordViewModel::setCountdownRemaining(double seconds) {
+    countdownRemaining_ = seconds;
+    emit countdownRemainingChanged();
+}
+
+void RecordViewModel::setScreenDimmed(bool dimmed) {
+    if (isScreenDimmed_ == dimmed)
+        return;
+    isScreenDimmed_ = dimmed;
+    emit isScreenDimmedChanged();
+}
+
+QString RecordViewModel::formattedCountdown() const {
+    const long long total = static_cast<long long>(countdownRemaining_);
+    return QString::asprintf("%02lld:%02lld", total / 60, total % 60);
+}
+
+QString RecordViewModel::formattedElapsedTime() const {
+    const long long total = static_cast<long long>(elapsedTime_);
+    return QString::asprintf("%02lld:%02lld:%02lld", total / 3600, (total % 3600) / 60, total % 60);
+}
+
+void RecordViewModel::setSelectedFactorIDs(const QStringList& ids) {
+    selectedFactorIDs_ = QSet<QString>(ids.begin(), ids.end());
+    emit selectionChanged();
+}
+
+void RecordViewModel::setSelectedRemedyIDs(const QStringList& ids) {
+    selectedRemedyIDs_ = QSet<QString>(ids.begin(), ids.end());
+    emit selectionChanged();
+}
+
+void RecordViewModel::setSelectedSoundscape(const QString& id) {
+    selectedSoundscape_ = id;
+    emit selectionChanged();
+}
+
+void RecordViewModel::setSleepDelay(SleepDelay delay) {
+    sleepDelay_ = delay;
+    emit selectionChanged();
+}
+
+void RecordViewModel::setSleepDelayMinutes(int minutes) {
+    setSleepDelay(enumFromRaw<SleepDelay>(minutes).value_or(SleepDelay::none));
+}
+
+void RecordViewModel::setAlarmEnabled(bool enabled) {
+    alarmEnabled_ = enabled;
+    emit selectionChanged();
+}
+
+void RecordViewModel::setAlarmTime(const QDateTime& time) {
+    alarmTime_ = time;
+    emit selectionChanged();
+}
+
+// MARK: starting a night
+
+void RecordViewModel::startSession() {
+    SleepSessionFields fields;
+    fields.startDate = c_.scheduler->now();
+    fields.factorIDs = selectedFactorIDs_.values();
+    fields.remedyIDs = selectedRemedyIDs_.values();
+    fields.recordingMode = c_.settings->recordingMode();
+    currentSession_ = SleepSession::create(fields);
+    segments_.clear();
+    audioSamples_.clear();
+    cancelTimer(delayedStartTimer_);
+
+    if (sleepDelay_ != SleepDelay::none) {
+        if (!selectedSoundscape_.isEmpty())
+            c_.sleepSound->play(selectedSoundscape_);
+        setCountdownRemaining(rawValue(sleepDelay_) * 60.0);
+        setState(SessionState::countdown(countdownRemaining_));
+        startCountdown();
+    } else {
+        beginRecording();
+    }
+    if (alarmEnabled_)
+        c_.alarm->scheduleAlarm(alarmTime_, c_.settings->alarmSoundName());
+}
+
+void RecordViewModel::startCountdown() {
+    cancelTimer(countdownTimer_);
+    QPointer<RecordViewModel> self(this);
+    countdownTimer_ = c_.scheduler->schedule(1.0, [self] {
+        if (self)
+            self->countdownTick();
+    }, true);
+}
+
+void RecordViewModel::countdownTick() {
+    setCountdownRemaining(countdownRemaining_ - 1);
+    if (countdownRemaining_ <= 0) {
+        cancelTimer(countdownTimer_);
+        transitionToRecording();
+        return;
+    }
+    if (countdownRemaining_ <= kCountdownFadeSeconds && c_.sleepSound->isPlaying())
+        c_.sleepSound->setPlayerVolume(
+            float(c_.sleepSound->volume() * (countdownRemaining_ / kCountdownFadeSeconds)));
+    setState(SessionState::countdown(countdownRemaining_));
+}
+
+void RecordViewModel::skipToRecording() {
+    cancelTimer(countdownTimer_);
+    setCountdownRemaining(0);
+    transitionToRecording();
+}
+
+// The delayed start belongs to the night that was waiting for it: a stop, reset or new night in
+// the meantime cancels it, so capture never starts for a night that is over.
+void RecordViewModel::transitionToRecording() {
+    if (!c_.sleepSound->isPlaying()) {
+        beginRecording();
+        return;
+    }
+    c_.sleepSound->fadeOut(kFadeOutSeconds);
+    cancelTimer(delayedStartTimer_);
+    QPointer<RecordViewModel> self(this);
+    std::weak_ptr<SleepSession> night = currentSession_;
+    delayedStartTimer_ = c_.scheduler->schedule(kStartAfterFadeSeconds, [self, night] {
+        if (!self)
+            return;
+        self->delayedStartTimer_ = 0;
+        const auto waiting = night.lock();
+        if (waiting && waiting == self->currentSession_ &&
+            self->state_.kind == SessionState::Kind::countdown)
+            self->beginRecording();
+    });
+}
+
+void RecordViewModel::beginRecording() {
+    if (!currentSession_)
+        return;
+    applySensitivity();
+    QPointer<RecordViewModel> self(this);
+    const SessionPtr night = currentSession_;
+    auto onSegment = [self, night](float db, std::vector<float> samples, double rate) {
+        if (QThread::currentThread() == self->thread()) {
+            if (self)
+                self->handleCapturedSegment(night, db, std::move(samples), rate);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, night, db, samples = std::move(samples), rate]() mutable {
+                if (self)
+                    self->handleCapturedSegment(night, db, std::move(samples), rate);
+            },
+            Qt::QueuedConnection);
+    };
+    const auto error = c_.capture->startRecording(currentSession_->id(), currentRecordingMode(),
+                                                  std::move(onSegment));
+    if (error) {
+        c_.logger->error(QStringLiteral("Error starting recording: ") + *error);
+        setState(SessionState::idle());
+        return;
+    }
+    setState(SessionState::recording());
+    scheduleScreenDim();
+    cancelTimer(autoSaveTimer_);
+    autoSaveTimer_ = c_.scheduler->schedule(kPeriodicAutoSaveSeconds, [self] {
+        if (self)
+            self->autoSaveSession();
+    }, true);
+    c_.logger->info(QStringLiteral("Session started: ") + currentSession_->idString() +
+                    QStringLiteral(", mode: ") + c_.settings->recordingMode());
+}
+
+// Segments still in flight when their night stopped, or from an earlier night, are dropped.
+void RecordViewModel::handleCapturedSegment(const SessionPtr& night, float db,
+                                            std::vector<float> samples, double rate) {
+    const bool capturing = state_.kind == SessionState::Kind::recording ||
+                           state_.kind == SessionState::Kind::paused;
+    if (!capturing || night != currentSession_)
+        return;
+    processSegment(db, samples, rate);
+}
+
+// MARK: pause, resume, reset
+
+void RecordViewModel::pauseSession() {
+    if (state_.kind != SessionState::Kind::recording)
+        return;
+    c_.capture->pauseRecording();
+    setState(SessionState::paused());
+    restoreScreen();
+    c_.screen->setIdleTimerDisabled(true);
+}
+
+void RecordViewModel::resumeSession() {
+    if (state_.kind != SessionState::Kind::paused)
+        return;
+    c_.capture->resumeRecording();
+    setState(SessionState::recording());
+    scheduleScreenDim();
+}
+
+void RecordViewModel::resetSession() {
+    cancelTimer(delayedStartTimer_);
+    cancelTimer(autoSaveTimer_);
+    setState(SessionState::idle());
+    currentSession_.reset();
+    selectedFactorIDs_.clear();
+    selectedRemedyIDs_.clear();
+    selectedSoundscape_.clear();
+    emit selectionChanged();
+    if (showResults_) {
+        showResults_ = false;
+        emit showResultsChanged();
+    }
+    segments_.clear();
+    audioSamples_.clear();
+    episodeBuffer_.clear();
+    episodeBuffer_.shrink_to_fit();
+    episodeCounter_ = 0;
+    lastSnoreTime_ = 0;
+}
+
+// MARK: screen dimming
+
+void RecordViewModel::scheduleScreenDim() {
+    cancelTimer(screenDimTimer_);
+    originalBrightness_ = c_.screen->brightness();
+    QPointer<RecordViewModel> self(this);
+    screenDimTimer_ = c_.scheduler->schedule(c_.settings->screenDimDelay(), [self] {
+        if (!self)
+            return;
+        self->screenDimTimer_ = 0;
+        self->c_.screen->setBrightness(0);
+        self->setScreenDimmed(true);
+    });
+    c_.screen->setIdleTimerDisabled(true);
+}
+
+void RecordViewModel::wakeScreenTemporarily() {
+    setScreenDimmed(false);
+    c_.screen->setBrightness(kWakeBrightness);
+    cancelTimer(screenDimTimer_);
+    QPointer<RecordViewModel> self(this);
+    screenDimTimer_ = c_.scheduler->schedule(kWakeSeconds, [self] {
+        if (!self)
+            return;
+        self->screenDimTimer_ = 0;
+        self->c_.screen->setBrightness(0);
+        self->setScreenDimmed(true);
+    });
+}
+
+void RecordViewModel::restoreScreen() {
+    cancelTimer(screenDimTimer_);
+    setScreenDimmed(false);
+    c_.screen->setBrightness(originalBrightness_);
+    c_.screen->setIdleTimerDisabled(false);
+}
+
+// MARK: segments and episodes
+
+void RecordViewModel::processSegment(float db, const std::vector<float>& samples, double sampleRate) {
+    c_.analyzer->setSampleRate(float(sampleRate));
+    const SegmentVerdict verdict = c_.analyzer->classifySegment(samples, db);
+    segments_.push_back(std::make_shared<SleepSegment>(elapsedTime_, verdict.snoreLevel,
+                                                       verdict.breathLabel, verdict.energydB));
+    c_.logger->info(QStringLiteral("Segment #%1: %2, energy=%3dB, elapsed=%4s")
+                        .arg(segments_.size())
+                        .arg(rawValue(verdict.snoreLevel), percentFormat("%.1f", verdict.energydB),
+                             percentFormat("%.0f", elapsedTime_)));
+
+    const RecordingMode mode = currentRecordingMode();
+    const bool snoring = isSnoring(verdict.snoreLevel);
+    if (isEpisodeMode(mode)) {
+        if (snoring) {
+            addToEpisode(samples, sampleRate);
+        } else if (!episodeBuffer_.empty() && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold) {
+            flushEpisode();
+        }
+        if (mode == RecordingMode::snoreEpisodesAndSounds && verdict.snoreLevel == SnoreLevel::noise)
+            saveClip(samples, sampleRate, verdict.snoreLevel);
+        return;
+    }
+    const bool keep = mode == RecordingMode::snoreOnly ? snoring : verdict.snoreLevel != SnoreLevel::silence;
+    if (keep)
+        saveClip(samples, sampleRate, verdict.snoreLevel);
+}
+
+void RecordViewModel::addToEpisode(const std::vector<float>& samples, double sampleRate) {
+    if (!episodeBuffer_.empty() && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
+        flushEpisode();
+    if (episodeBuffer_.empty()) {
+        episodeStartTime_ = elapsedTime_;
+        episodeSampleRate_ = sampleRate;
+    }
+    episodeBuffer_.insert(episodeBuffer_.end(), samples.begin(), samples.end());
+    lastSnoreTime_ = elapsedTime_;
+    // Continuous snoring is written in pieces so one night never holds more than this in memory.
+    if (double(episodeBuffer_.size()) >= kMaxEpisodeSeconds * episodeSampleRate_)
+        flushEpisode();
+}
+
+void RecordViewModel::saveClip(const std::vector<float>& samples, double sampleRate, SnoreLevel level) {
+    if (!currentSession_)
+        return;
+    const auto path = c_.capture->saveAudioClipFromBuffer(samples, sampleRate, currentSession_->id(),
+                                                          elapsedTime_);
+    if (!path)
+        return;
+    const float duration = float(samples.size()) / float(sampleRate);
+    audioSamples_.push_back(std::make_shared<AudioSample>(elapsedTime_, duration, *path, level));
+}
+
+void RecordViewModel::flushEpisode() {
+    if (episodeBuffer_.empty() || !currentSession_)
+        return;
+    ++episodeCounter_;
+    const auto path = c_.capture->saveAudioClipFromBuffer(episodeBuffer_, episodeSampleRate_,
+                                                          currentSession_->id(), episodeStartTime_);
+    if (path) {
+        const float duration = float(episodeBuffer_.size()) / float(episodeSampleRate_);
+        audioSamples_.push_back(
+            std::make_shared<AudioSample>(episodeStartTime_, duration, *path, SnoreLevel::loud));
+        c_.logger->info(QStringLiteral("Episode #%1 saved: duration=%2s")
+                            .arg(episodeCounter_)
+                            .arg(percentFormat("%.0f", duration)));
+    }
+    episodeBuffer_.clear();
+}
+
+// MARK: finishing and saving
+
+void RecordViewModel::linkRecords(bool skipLinked) {
+    for (const auto& segment : segments_)
+        if (!skipLinked || !segment->session())
+            currentSession_->addSegment(segment);
+    for (const auto& sample : audioSamples_)
+        if (!skipLinked || !sample->session())
+            currentSession_->addAudioSample(sample);
+}
+
+void RecordViewModel::scoreSession() {
+    SleepSession& night = *currentSession_;
+    const auto& segments = night.segments();
+    const float minutes = night.totalSleepMinutes();
+    night.setSnoreScore(c_.analyzer->computeSnoreScore(segments, minutes));
+    night.setBreathFlowScore(c_.analyzer->computeBreathFlowScore(segments));
+    night.setBdi(c_.analyzer->computeBDI(segments, minutes / 60));
+    night.setBreathingRate(kBreathingRate);
+    night.setSleepQuality(c_.analyzer->computeSleepQuality(minutes / 60, night.snoreScore(),
+                                                           night.breathFlowScore(), night.bdi()));
+}
+
+// A failed save keeps its pending changes in the context, so the next auto-save or the stop
+// writes them again.
+void RecordViewModel::saveToStore() {
+    modelContext_->insert(currentSession_);
+    if (!modelContext_->save())
+        c_.logger->warn(QStringLiteral("Session save failed: ") + modelContext_->lastError());
+}
+
+void RecordViewModel::stopSession() {
+    cancelTimer(countdownTimer_);
+    cancelTimer(delayedStartTimer_);
+    cancelTimer(autoSaveTimer_);
+    restoreScreen();
+    c_.sleepSound->stop();
+    c_.alarm->cancelAlarm();
+    flushEpisode();
+    c_.capture->stopRecording();
+    if (!currentSession_ || !modelContext_) {
+        setState(SessionState::idle());
+        return;
+    }
+    currentSession_->setEndDate(c_.scheduler->now());
+    linkRecords(false);
+    scoreSession();
+    saveToStore();
+    SleepSession& night = *currentSession_;
+    c_.logger->info(QStringLiteral("Session saved: segments=%1, audioSamples=%2, snoreScore=%3, "
+                                   "breathFlow=%4, sleepQuality=%5")
+                        .arg(night.segments().size())
+                        .arg(night.audioSamples().size())
+                        .arg(percentFormat("%.1f", night.snoreScore()),
+                             percentFormat("%.1f", night.breathFlowScore()),
+                             percentFormat("%.0f", night.sleepQuality())));
+    setState(SessionState::finished());
+    showResults_ = true;
+    emit showResultsChanged();
+}
+
+void RecordViewModel::autoSaveSession() {
+    const bool capturing = state_.kind == SessionState::Kind::recording ||
+                           state_.kind == SessionState::Kind::paused;
+    if (!capturing || !currentSession_ || !modelContext_)
+        return;
+    currentSession_->setEndDate(c_.scheduler->now());
+    linkRecords(true);
+    scoreSession();
+    saveToStore();
+    SleepSession& night = *currentSession_;
+    c_.logger->info(QStringLiteral("Auto-saved session: segments=%1, audioSamples=%2, sleepQuality=%3")
+                        .arg(night.segments().size())
+                        .arg(night.audioSamples().size())
+                        .arg(percentFormat("%.0f", night.sleepQuality())));
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Fakes of the night controller's collaborators: scripted classification, clip writes recorded
+// in memory, and a sleep sound, alarm and screen that only remember what they were told.
+#include "viewmodels/NightPorts.h"
+#include <deque>
+
+class FakeCapture : public NightCapture {
+public:
+    std::optional<QString> startRecording(const QUuid&, RecordingMode mode,
+                                          SegmentCallback callback) override {
+        ++starts;
+        startedMode = mode;
+        if (failWith)
+            return failWith;
+        onSegment = std::move(callback);
+        recording = true;
+        return std::nullopt;
+    }
+    void pauseRecording() override { ++pauses; }
+    void resumeRecording() override { ++resumes; }
+    void stopRecording() override {
+        ++stops;
+        recording = false;
+    }
+    std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double rate,
+                                                   const QUuid&, double timestamp) override {
+        writes.push_back({samples.size(), rate, timestamp});
+        if (failWrites)
+            return std::nullopt;
+        return QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(timestamp));
+    }
+    /// Moves recording time and delivers one segment of n samples, as the capture would.
+    void deliver(double elapsed, std::size_t n = 5, double rate = 1.0) {
+        emit elapsedTimeChanged(elapsed);
+        onSegment(-30.f, std::vector<float>(n, 0.1f), rate);
+    }
+
+    struct Write {
+        std::size_t samples;
+        double rate;
+        double timestamp;
+    };
+    std::vector<Write> writes;
+    std::optional<QString> failWith;
+    bool failWrites = false;
+    bool recording = false;
+    int starts = 0, pauses = 0, resumes = 0, stops = 0;
+    RecordingMode startedMode = RecordingMode::snoreOnly;
+    SegmentCallback onSegment;
+};
+
+class FakeAnalyzer : public NightAnalyzer {
+public:
+    void setSensitivity(SensitivityLevel level) override { sensitivity = level; }
+    void setSampleRate(float rate) override { sampleRate = rate; }
+    SegmentVerdict classifySegment(const std::vector<float>&, float) override {
+        const SnoreLevel level = script.empty() ? SnoreLevel::silence : script.front();
+        if (!script.empty())
+            script.pop_front();
+        return {level, BreathLabel::normal, 42.5f};
+    }
+    float computeSnoreScore(const std::vector<SegmentPtr>& s, float minutes) override {
+        scoredSegments = s.size();
+        scoredMinutes = minutes;
+        return 12.34f;
+    }
+    float computeBreathFlowScore(const std::vector<SegmentPtr>&) override { return 87.65f; }
+    float computeBDI(const std::vector<SegmentPtr>&, float) override { return 1.25f; }
+    float computeSleepQuality(float, float snore, float flow, float bdi) override {
+        qualityInputs = {snore, flow, bdi};
+        return 60.4f;
+    }
+
+    std::deque<SnoreLevel> script;
+    SensitivityLevel sensitivity = SensitivityLevel::veryLow;
+    float sampleRate = 0;
+    std::size_t scoredSegments = 0;
+    float scoredMinutes = -1;
+    std::array<float, 3> qualityInputs{};
+};
+
+class FakeSleepSound : public NightSleepSound {
+public:
+    void play(const QString& id) override {
+        played = id;
+        playing = true;
+    }
+    void fadeOut(double seconds) override { fadedOver = seconds; }
+    void stop() override {
+        ++stops;
+        playing = false;
+    }
+    bool isPlaying() const override { return playing; }
+    float volume() const override { return 0.5f; }
+    bool setPlayerVolume(float v) override {
+        playerVolume = v;
+        return true;
+    }
+    QString played;
+    bool playing = false;
+    double fadedOver = 0;
+    float playerVolume = -1;
+    int stops = 0;
+};
+
+class FakeAlarm : public NightAlarm {
+public:
+    void scheduleAlarm(const QDateTime& at, const QString& sound) override {
+        scheduledAt = at;
+        soundID = sound;
+    }
+    void cancelAlarm() override { ++cancels; }
+    QDateTime scheduledAt;
+    QString soundID;
+    int cancels = 0;
+};
+
+class FakeScreen : public ScreenControl {
+public:
+    double brightness() const override { return value; }
+    void setBrightness(double v) override { value = v; }
+    void setIdleTimerDisabled(bool d) override { idleDisabled = d; }
+    double value = 0.8;
+    bool idleDisabled = false;
+};

@@ -1,0 +1,314 @@
+#include "NightFakes.h"
+#include "models/ModelContainer.h"
+#include "viewmodels/RecordViewModel.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+using Kind = SessionState::Kind;
+
+class RecordViewModelTest : public ::testing::Test {
+protected:
+    RecordViewModelTest()
+        : settings(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat)),
+          logger(dir.filePath("app_log.txt")),
+          scheduler(QDateTime(QDate(2025, 3, 12), QTime(23, 0))),
+          container(ModelContainer::openInMemory()) {
+        vm = std::make_unique<RecordViewModel>(RecordViewModel::Collaborators{
+            &capture, &analyzer, &sound, &alarm, &screen, &settings, &logger, &scheduler});
+        vm->setup(&container->mainContext());
+    }
+
+    void deliver(double elapsed, SnoreLevel level) {
+        analyzer.script.push_back(level);
+        capture.deliver(elapsed);
+    }
+    QString log() {
+        logger.flush();
+        QFile f(dir.filePath("app_log.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    std::vector<SessionPtr> storedNights() {
+        return container->mainContext().fetchSessions().value_or(std::vector<SessionPtr>{});
+    }
+
+    QTemporaryDir dir;
+    AppSettings settings;
+    AppLogger logger;
+    ManualScheduler scheduler;
+    std::unique_ptr<ModelContainer> container;
+    FakeCapture capture;
+    FakeAnalyzer analyzer;
+    FakeSleepSound sound;
+    FakeAlarm alarm;
+    FakeScreen screen;
+    std::unique_ptr<RecordViewModel> vm;
+};
+
+TEST_F(RecordViewModelTest, CountdownTicksFadesTheSleepSoundAndStartsAfterTheFadeOut) {
+    vm->setSleepDelay(SleepDelay::ten);
+    vm->setSelectedSoundscape("rain");
+    vm->startSession();
+    EXPECT_EQ(sound.played, "rain");
+    EXPECT_EQ(vm->sessionState(), SessionState::countdown(600));
+    scheduler.advance(1);
+    EXPECT_EQ(vm->sessionState(), SessionState::countdown(599));
+    EXPECT_EQ(vm->formattedCountdown(), "09:59");
+    EXPECT_EQ(sound.playerVolume, -1.f);
+
+    const std::pair<double, float> fades[] = {{30, 0.5f}, {15, 0.25f}, {1, 0.5f / 30}};
+    for (auto [remaining, volume] : fades) {
+        scheduler.advance(vm->countdownRemaining() - remaining);
+        EXPECT_FLOAT_EQ(sound.playerVolume, volume) << remaining;
+    }
+    scheduler.advance(1);
+    EXPECT_DOUBLE_EQ(sound.fadedOver, 3.0);
+    EXPECT_EQ(vm->sessionState(), SessionState::countdown(1));
+    EXPECT_EQ(capture.starts, 0);
+    scheduler.advance(3.4);
+    EXPECT_EQ(capture.starts, 0);
+    scheduler.advance(0.1);
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+    EXPECT_TRUE(log().contains("Session started: " + vm->currentSession()->idString() +
+                               ", mode: Snore Episodes"));
+}
+
+TEST_F(RecordViewModelTest, SkipAndNoDelayStartAtOnceWithoutSound) {
+    vm->setSelectedSoundscape("rain");
+    vm->startSession();
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+
+    vm->resetSession();
+    vm->setSleepDelay(SleepDelay::twenty);
+    vm->startSession();
+    vm->skipToRecording();
+    EXPECT_EQ(vm->countdownRemaining(), 0);
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+    EXPECT_EQ(capture.starts, 2);
+}
+
+TEST_F(RecordViewModelTest, StopDuringTheFadeOutCancelsTheDelayedStart) {
+    vm->setSleepDelay(SleepDelay::ten);
+    vm->setSelectedSoundscape("ocean");
+    vm->startSession();
+    vm->skipToRecording();
+    vm->stopSession();
+    scheduler.advance(10);
+    EXPECT_EQ(capture.starts, 0);
+    EXPECT_EQ(vm->sessionState(), SessionState::finished());
+    ASSERT_EQ(storedNights().size(), 1u);
+    EXPECT_TRUE(storedNights()[0]->segments().empty());
+    EXPECT_EQ(storedNights()[0]->breathingRate(), 15.f);
+}
+
+TEST_F(RecordViewModelTest, PauseAndResumeOnlyFromTheirStates) {
+    vm->pauseSession();
+    vm->resumeSession();
+    vm->setSleepDelay(SleepDelay::ten);
+    vm->startSession();
+    vm->pauseSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::countdown(600));
+    vm->skipToRecording();
+    vm->resumeSession();
+    EXPECT_EQ(capture.resumes, 0);
+    vm->pauseSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::paused());
+    EXPECT_TRUE(screen.idleDisabled);
+    vm->resumeSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+    EXPECT_EQ(capture.pauses, 1);
+    EXPECT_EQ(capture.resumes, 1);
+}
+
+TEST_F(RecordViewModelTest, ScreenDimsWakesForFiveSecondsAndRestoresTheSavedBrightness) {
+    settings.setScreenDimDelay(10);
+    vm->startSession();
+    scheduler.advance(9.9);
+    EXPECT_FALSE(vm->isScreenDimmed());
+    scheduler.advance(0.1);
+    EXPECT_TRUE(vm->isScreenDimmed());
+    EXPECT_EQ(screen.value, 0);
+    vm->wakeScreenTemporarily();
+    EXPECT_FALSE(vm->isScreenDimmed());
+    EXPECT_DOUBLE_EQ(screen.value, 0.3);
+    scheduler.advance(5);
+    EXPECT_TRUE(vm->isScreenDimmed());
+    vm->pauseSession();
+    EXPECT_DOUBLE_EQ(screen.value, 0.8);
+    EXPECT_FALSE(vm->isScreenDimmed());
+}
+
+TEST_F(RecordViewModelTest, AlarmIsScheduledOnlyWhenSwitchedOn) {
+    settings.setAlarmSoundName("alarm3");
+    vm->startSession();
+    EXPECT_FALSE(alarm.scheduledAt.isValid());
+    vm->setAlarmEnabled(true);
+    vm->startSession();
+    EXPECT_EQ(alarm.scheduledAt.time(), QTime(7, 0));
+    EXPECT_EQ(alarm.soundID, "alarm3");
+}
+
+TEST_F(RecordViewModelTest, CaptureFailureLogsAndReturnsToIdle) {
+    capture.failWith = "no audio input device";
+    vm->startSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::idle());
+    EXPECT_NE(vm->currentSession(), nullptr);
+    EXPECT_TRUE(log().contains("[ERROR] [RecordViewModel.cpp:"));
+    EXPECT_TRUE(log().contains("] Error starting recording: no audio input device\n"));
+}
+
+struct ModeCase {
+    const char* mode;
+    std::vector<SnoreLevel> levels;
+    std::vector<int> clipTimestamps; // clip writes, by elapsed time
+};
+
+class RecordingModes : public RecordViewModelTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RecordingModes, KeepWhatTheModeKeeps) {
+    const ModeCase& c = GetParam();
+    settings.setRecordingMode(c.mode);
+    vm->startSession();
+    double t = 5;
+    for (SnoreLevel level : c.levels) {
+        deliver(t, level);
+        t += 5;
+    }
+    std::vector<int> written;
+    for (const auto& w : capture.writes)
+        written.push_back(int(w.timestamp));
+    EXPECT_EQ(written, c.clipTimestamps);
+    EXPECT_EQ(vm->segments().size(), c.levels.size());
+    EXPECT_EQ(vm->segments()[0]->startTime(), 5);
+    EXPECT_EQ(vm->segments()[0]->energydB(), 42.5f);
+}
+
+const std::vector<SnoreLevel> kMixed = {SnoreLevel::silence, SnoreLevel::noise, SnoreLevel::quiet,
+                                        SnoreLevel::noise, SnoreLevel::epic};
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RecordingModes,
+    ::testing::Values(ModeCase{"Snore Only", kMixed, {15, 25}},
+                      ModeCase{"Snore And Sounds", kMixed, {10, 15, 20, 25}},
+                      ModeCase{"Snore Episodes", kMixed, {}},
+                      ModeCase{"Snore Episodes And Sounds", kMixed, {10, 20}},
+                      ModeCase{"no such mode", kMixed, {}}));
+
+TEST_F(RecordViewModelTest, EpisodesJoinSnoringUntilAGapOfMoreThanAMinute) {
+    settings.setRecordingMode("Snore Episodes");
+    vm->startSession();
+    const std::pair<double, SnoreLevel> night[] = {
+        {100, SnoreLevel::quiet}, {105, SnoreLevel::quiet}, {110, SnoreLevel::silence},
+        {150, SnoreLevel::light}, {210, SnoreLevel::silence}, {215, SnoreLevel::loud}};
+    for (auto [t, level] : night)
+        deliver(t, level);
+    ASSERT_EQ(vm->audioSamples().size(), 1u);
+    const auto& episode = vm->audioSamples()[0];
+    EXPECT_EQ(episode->timestamp(), 100);
+    EXPECT_EQ(episode->duration(), 15.f);
+    EXPECT_EQ(episode->snoreLevelRaw(), "Loud");
+    EXPECT_EQ(vm->episodeBufferSize(), 5u); // the segment at 215 opened the next episode
+    EXPECT_TRUE(log().contains("] Episode #1 saved: duration=15s\n"));
+    EXPECT_TRUE(log().contains("] Segment #6: Loud, energy=42.5dB, elapsed=215s\n"));
+
+    deliver(275, SnoreLevel::silence); // exactly 60 s: still open
+    EXPECT_EQ(vm->episodeBufferSize(), 5u);
+    deliver(276, SnoreLevel::noise);
+    EXPECT_EQ(vm->episodeBufferSize(), 0u);
+    EXPECT_EQ(vm->audioSamples().size(), 2u);
+}
+
+TEST_F(RecordViewModelTest, ContinuousSnoringIsWrittenInTenMinutePieces) {
+    settings.setRecordingMode("Snore Episodes");
+    vm->startSession();
+    for (int i = 0; i < 250; ++i)
+        deliver(5.0 * (i + 1), SnoreLevel::loud);
+    ASSERT_EQ(vm->audioSamples().size(), 2u);
+    EXPECT_EQ(vm->audioSamples()[0]->timestamp(), 5);
+    EXPECT_EQ(vm->audioSamples()[0]->duration(), 600.f);
+    EXPECT_EQ(vm->audioSamples()[1]->timestamp(), 605);
+    EXPECT_EQ(vm->episodeBufferSize(), 50u);
+    vm->stopSession();
+    EXPECT_EQ(storedNights()[0]->audioSamples().size(), 3u);
+}
+
+TEST_F(RecordViewModelTest, StopWritesTheOpenEpisodeScoresAndStoresTheNight) {
+    settings.setRecordingMode("Snore Episodes");
+    vm->setSelectedFactorIDs({"alcohol"});
+    vm->startSession();
+    deliver(5, SnoreLevel::loud);
+    scheduler.advance(3600);
+    vm->stopSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::finished());
+    EXPECT_TRUE(vm->showResults());
+    EXPECT_EQ(capture.stops, 1);
+    EXPECT_EQ(sound.stops, 1);
+    EXPECT_EQ(alarm.cancels, 1);
+    const auto nights = storedNights();
+    ASSERT_EQ(nights.size(), 1u);
+    const auto& night = nights[0];
+    EXPECT_EQ(night->segments().size(), 1u);
+    EXPECT_EQ(night->audioSamples().size(), 1u);
+    EXPECT_EQ(night->factorIDs(), QStringList{"alcohol"});
+    EXPECT_EQ(night->recordingMode(), "Snore Episodes");
+    EXPECT_FLOAT_EQ(analyzer.scoredMinutes, 60.f);
+    EXPECT_EQ(analyzer.qualityInputs, (std::array<float, 3>{12.34f, 87.65f, 1.25f}));
+    EXPECT_EQ(night->sleepQuality(), 60.4f);
+    EXPECT_TRUE(log().contains("] Session saved: segments=1, audioSamples=1, snoreScore=12.3, "
+                               "breathFlow=87.7, sleepQuality=60\n"));
+}
+
+TEST_F(RecordViewModelTest, StopWithoutStoreContextStillStopsEverything) {
+    vm->setup(nullptr);
+    vm->startSession();
+    vm->stopSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::idle());
+    EXPECT_EQ(capture.stops, 1);
+    EXPECT_TRUE(storedNights().empty());
+}
+
+TEST_F(RecordViewModelTest, AutoSaveLinksOnlyNewRecordsAndOnlyWhileCapturing) {
+    vm->setSleepDelay(SleepDelay::ten);
+    vm->startSession();
+    vm->autoSaveSession();
+    EXPECT_TRUE(storedNights().empty());
+    vm->skipToRecording();
+    settings.setRecordingMode("Snore Only");
+    deliver(5, SnoreLevel::loud);
+    vm->autoSaveSession();
+    deliver(10, SnoreLevel::loud);
+    vm->pauseSession();
+    vm->autoSaveSession();
+    auto nights = storedNights();
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_EQ(nights[0]->segments().size(), 2u);
+    EXPECT_EQ(nights[0]->audioSamples().size(), 2u);
+    EXPECT_EQ(analyzer.scoredSegments, 2u);
+    EXPECT_TRUE(log().contains("] Auto-saved session: segments=2, audioSamples=2, sleepQuality=60\n"));
+}
+
+TEST_F(RecordViewModelTest, PeriodicAutoSaveBoundsWhatACrashLoses) {
+    vm->startSession();
+    deliver(5, SnoreLevel::quiet);
+    scheduler.advance(RecordViewModel::kPeriodicAutoSaveSeconds);
+    EXPECT_EQ(storedNights().size(), 1u);
+    EXPECT_EQ(storedNights()[0]->segments().size(), 1u);
+}
+
+TEST_F(RecordViewModelTest, SegmentsAfterTheStopAreDropped) {
+    vm->startSession();
+    auto late = capture.onSegment;
+    vm->stopSession();
+    vm->resetSession();
+    vm->startSession();
+    analyzer.script.push_back(SnoreLevel::loud);
+    late(-20.f, std::vector<float>(5, 0.f), 1.0);
+    EXPECT_TRUE(vm->segments().empty());
+}
+
+TEST_F(RecordViewModelTest, FormatsElapsedTime) {
+    emit capture.elapsedTimeChanged(3725.9);
+    EXPECT_EQ(vm->formattedElapsedTime(), "01:02:05");
+}
+} // namespace
