@@ -4,6 +4,7 @@
 #include "models/RecordEnums.h"
 #include "models/SettingsEnums.h"
 #include "models/SleepRecords.h"
+#include "platform/ScreenControl.h"
 #include <QDateTime>
 #include <QObject>
 #include <QUuid>
@@ -74,13 +75,4 @@ public:
     virtual ~NightAlarm() = default;
     virtual void scheduleAlarm(const QDateTime& at, const QString& soundID) = 0;
     virtual void cancelAlarm() = 0;
-};
-
-/// Screen brightness (0…1) and the keep-awake switch.
-class ScreenControl {
-public:
-    virtual ~ScreenControl() = default;
-    virtual double brightness() const = 0;
-    virtual void setBrightness(double value) = 0;
-    virtual void setIdleTimerDisabled(bool disabled) = 0;
 };
