@@ -1,0 +1,269 @@
+// ModelContext::save(): collects what changed since the last save into a plan, writes the plan in
+// one transaction, and only after a successful commit updates the objects' bookkeeping, so a
+// failed save leaves every object and pending change as it was.
+#include "models/ModelContext.h"
+#include "models/SegmentBlock.h"
+#include "models/SessionRows.h"
+#include "models/SqlStatement.h"
+#include "models/StoreCore.h"
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+struct NightWork {
+    SessionPtr session;
+    SessionEntry* entry = nullptr; ///< null for a new night
+    bool writeFields = false;
+    bool writeSegments = false;
+    std::vector<AudioSamplePtr> writeClips;  ///< new (row 0) or edited
+    std::vector<AudioSamplePtr> deleteClips; ///< detached from every tracked night
+    qint64 row = 0;                          ///< filled while writing
+    std::vector<qint64> clipRows;            ///< parallel to writeClips, filled while writing
+
+    bool empty() const {
+        return !writeFields && !writeSegments && writeClips.empty() && deleteClips.empty();
+    }
+};
+
+struct Plan {
+    std::vector<NightWork> nights;
+    bool catalogue = false;
+    bool deletes = false;
+    bool empty() const { return nights.empty() && !catalogue && !deletes; }
+};
+
+bool contains(const std::vector<AudioSamplePtr>& list, const AudioSamplePtr& clip) {
+    return std::find(list.begin(), list.end(), clip) != list.end();
+}
+
+void planRelations(const StoreCore& core, NightWork& work) {
+    SleepSession& session = *work.session;
+    const bool known = !work.entry || work.entry->relationsKnown;
+    if (!session.relationsLoaded() || !known)
+        return;
+    const auto& segments = session.segments();
+    work.writeSegments =
+        (work.entry ? segments.size() != work.entry->storedSegments : !segments.empty()) ||
+        std::any_of(segments.begin(), segments.end(),
+                    [](const SegmentPtr& s) { return s->storeState().dirty; });
+    for (const auto& clip : session.audioSamples())
+        if (clip->storeState().rowId == 0 || clip->storeState().dirty)
+            work.writeClips.push_back(clip);
+    if (!work.entry)
+        return;
+    for (const auto& clip : work.entry->storedClips)
+        if (!contains(session.audioSamples(), clip) && !core.isTracked(clip->session()))
+            work.deleteClips.push_back(clip);
+}
+
+Plan makePlan(const StoreCore& core) {
+    Plan plan;
+    plan.catalogue = !core.factors.inserted.empty() || !core.factors.deleted.empty() ||
+                     !core.remedies.inserted.empty() || !core.remedies.deleted.empty();
+    plan.deletes = !core.deletedSessions.empty();
+    for (const auto& session : core.insertedSessions) {
+        NightWork work;
+        work.session = session;
+        work.writeFields = true;
+        planRelations(core, work);
+        plan.nights.push_back(std::move(work));
+    }
+    for (const auto& [row, entry] : core.sessions) {
+        auto session = entry.session.lock();
+        if (!session || core.isPendingDelete(session.get()))
+            continue;
+        NightWork work;
+        work.session = session;
+        work.entry = const_cast<SessionEntry*>(&entry);
+        work.writeFields = session->storeState().dirty;
+        work.row = row;
+        planRelations(core, work);
+        if (!work.empty())
+            plan.nights.push_back(std::move(work));
+    }
+    return plan;
+}
+
+class Writer {
+public:
+    explicit Writer(sqlite3* db) : db_(db) {}
+
+    bool night(NightWork& work) {
+        if (work.writeFields && !fields(work))
+            return false;
+        if (work.writeSegments && !segments(work))
+            return false;
+        for (const auto& clip : work.writeClips)
+            if (!writeClip(work, *clip))
+                return false;
+        for (const auto& clip : work.deleteClips)
+            if (!run(deleteClip_, clip->storeState().rowId))
+                return false;
+        return true;
+    }
+
+    bool deleteNight(const SessionPtr& session) {
+        return run(deleteNight_, session->storeState().rowId);
+    }
+
+    template <typename T> bool catalogue(CatalogSet<T>& set, std::vector<qint64>& newRows) {
+        SqlStatement insert(db_, set.insertSql), remove(db_, set.deleteSql);
+        for (const auto& item : set.deleted)
+            if (!run(remove, item->storeState().rowId))
+                return false;
+        for (const auto& item : set.inserted) {
+            insert.reset();
+            insert.bind(1, item->id());
+            insert.bind(2, item->name());
+            insert.bind(3, item->iconName());
+            insert.bind(4, item->isCustom());
+            insert.bind(5, item->isActive());
+            if (!insert.exec())
+                return false;
+            newRows.push_back(lastRow());
+        }
+        return true;
+    }
+
+private:
+    qint64 lastRow() const { return sqlite3_last_insert_rowid(db_); }
+
+    bool run(SqlStatement& statement, qint64 row) {
+        statement.reset();
+        statement.bind(1, row);
+        return statement.exec();
+    }
+
+    bool fields(NightWork& work) {
+        SqlStatement& s = work.entry ? update_ : insert_;
+        s.reset();
+        SessionRows::bindFields(s, work.session->fields());
+        if (work.entry)
+            s.bind(14, work.row);
+        if (!s.exec())
+            return false;
+        if (!work.entry)
+            work.row = lastRow();
+        return true;
+    }
+
+    bool segments(NightWork& work) {
+        const auto& list = work.session->segments();
+        if (list.empty())
+            return run(deleteBlock_, work.row);
+        writeBlock_.reset();
+        writeBlock_.bind(1, work.row);
+        writeBlock_.bind(2, qint64(list.size()));
+        writeBlock_.bind(3, encodeSegments(list));
+        return writeBlock_.exec();
+    }
+
+    bool writeClip(NightWork& work, AudioSample& clip) {
+        const qint64 row = clip.storeState().rowId;
+        SqlStatement& s = row ? updateClip_ : insertClip_;
+        s.reset();
+        SessionRows::bindClip(s, work.row, clip);
+        if (row)
+            s.bind(8, row);
+        if (!s.exec())
+            return false;
+        work.clipRows.push_back(row ? row : lastRow());
+        return true;
+    }
+
+    sqlite3* db_;
+    SqlStatement insert_{db_, SessionRows::kInsert};
+    SqlStatement update_{db_, SessionRows::kUpdate};
+    SqlStatement writeBlock_{
+        db_, "INSERT OR REPLACE INTO segment_blocks (session_id, segment_count, data) "
+             "VALUES (?1, ?2, ?3)"};
+    SqlStatement deleteBlock_{db_, "DELETE FROM segment_blocks WHERE session_id = ?1"};
+    SqlStatement insertClip_{db_, SessionRows::kInsertClip};
+    SqlStatement updateClip_{db_, SessionRows::kUpdateClip};
+    SqlStatement deleteClip_{db_, SessionRows::kDeleteClip};
+    SqlStatement deleteNight_{db_, "DELETE FROM sessions WHERE id = ?1"};
+};
+
+void markSaved(StoreCore& core, NightWork& work) {
+    SleepSession& session = *work.session;
+    session.storeState() = {work.row, false};
+    SessionEntry& entry = work.entry ? *work.entry : core.sessions[work.row];
+    entry.session = work.session;
+    for (std::size_t i = 0; i < work.writeClips.size(); ++i)
+        work.writeClips[i]->storeState() = {work.clipRows[i], false};
+    for (const auto& clip : work.deleteClips)
+        clip->storeState() = {0, true};
+    if (!session.relationsLoaded() || (work.entry && !work.entry->relationsKnown))
+        return;
+    for (const auto& segment : session.segments())
+        segment->storeState() = {work.row, false};
+    entry.relationsKnown = true;
+    entry.storedSegments = session.segments().size();
+    entry.storedClips = session.audioSamples();
+}
+
+void markDeleted(StoreCore& core, const SessionPtr& session) {
+    core.sessions.erase(session->storeState().rowId);
+    session->storeState() = {0, true};
+    for (const auto& segment : session->segments())
+        segment->storeState() = {0, true};
+    for (const auto& clip : session->audioSamples())
+        clip->storeState() = {0, true};
+}
+
+template <typename T> void markCatalogue(CatalogSet<T>& set, const std::vector<qint64>& rows) {
+    for (const auto& item : set.deleted) {
+        set.byRow.erase(item->storeState().rowId);
+        item->storeState() = {0, true};
+    }
+    for (std::size_t i = 0; i < set.inserted.size(); ++i) {
+        set.inserted[i]->storeState() = {rows[i], false};
+        set.byRow[rows[i]] = set.inserted[i];
+    }
+    set.inserted.clear();
+    set.deleted.clear();
+}
+} // namespace
+
+bool ModelContext::hasChanges() { return !makePlan(*core_).empty(); }
+
+bool ModelContext::save() {
+    StoreCore& core = *core_;
+    Plan plan = makePlan(core);
+    if (plan.empty())
+        return true;
+    if (!execSql(core.db, "BEGIN IMMEDIATE")) {
+        core.fail(QStringLiteral("Save failed: %1").arg(sqliteError(core.db)));
+        return false;
+    }
+    std::vector<qint64> factorRows, remedyRows;
+    bool ok = true;
+    {
+        Writer writer(core.db);
+        ok = writer.catalogue(core.factors, factorRows) && writer.catalogue(core.remedies, remedyRows);
+        for (auto& work : plan.nights)
+            ok = ok && writer.night(work);
+        for (const auto& session : core.deletedSessions)
+            ok = ok && writer.deleteNight(session);
+    }
+    if (!ok || !execSql(core.db, "COMMIT")) {
+        core.fail(QStringLiteral("Save failed: %1").arg(sqliteError(core.db)));
+        execSql(core.db, "ROLLBACK");
+        return false;
+    }
+    const bool factorsDirty = !factorRows.empty() || !core.factors.deleted.empty();
+    const bool remediesDirty = !remedyRows.empty() || !core.remedies.deleted.empty();
+    markCatalogue(core.factors, factorRows);
+    markCatalogue(core.remedies, remedyRows);
+    for (auto& work : plan.nights)
+        markSaved(core, work);
+    for (const auto& session : core.deletedSessions)
+        markDeleted(core, session);
+    core.insertedSessions.clear();
+    core.deletedSessions.clear();
+    if (factorsDirty)
+        emit factorsChanged();
+    if (remediesDirty)
+        emit remediesChanged();
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Compact encoding of one night's segments as a single BLOB (one row per night instead of one
+// per segment: a night of 8 hours has 5,760 segments).
+//
+// Layout, little-endian:
+//   u8  format (1)
+//   u32 segment count n
+//   u32 dictionary size d, then d strings (u32 byte length + UTF-8): every distinct snoreLevel
+//       and breathLabelRaw string of the night, so unknown strings round-trip unchanged
+//   u8  code width w (1 when d <= 256, else 4)
+//   n × f64 startTime, n × f32 energydB, n × w snoreLevel code, n × w breathLabelRaw code
+// About 14 bytes per segment; every field round-trips bit for bit.
+#include "models/SleepRecords.h"
+#include <QByteArray>
+#include <optional>
+#include <vector>
+
+QByteArray encodeSegments(const std::vector<SegmentPtr>& segments);
+/// New, unattached segments; no value when the data is malformed.
+std::optional<std::vector<SegmentPtr>> decodeSegments(const QByteArray& data);
