@@ -1,0 +1,38 @@
+#include "viewmodels/NightPortAdapters.h"
+#include "services/AlarmService.h"
+#include "services/SoundscapePlayer.h"
+
+CaptureAdapter::CaptureAdapter(AudioRecordingService& service) : service_(service) {
+    connect(&service_, &AudioRecordingService::elapsedTimeChanged, this,
+            [this] { emit elapsedTimeChanged(service_.elapsedTime()); });
+    connect(&service_, &AudioRecordingService::levelChanged, this,
+            [this] { emit currentLevelChanged(service_.currentLevel()); });
+    connect(&service_, &AudioRecordingService::waveformSamplesChanged, this,
+            [this] { emit waveformSamplesChanged(service_.waveformSamples()); });
+}
+
+std::optional<QString> CaptureAdapter::startRecording(const QUuid& sessionID, RecordingMode mode,
+                                                      SegmentCallback onSegment) {
+    return service_.startRecording(
+        sessionID, mode,
+        [onSegment = std::move(onSegment)](std::vector<float> samples, float level, double rate) {
+            onSegment(level, std::move(samples), rate);
+        });
+}
+
+SegmentVerdict AnalyzerAdapter::classifySegment(const std::vector<float>& samples, float averageDB) {
+    const SegmentClassification c = engine_.classifySegment(samples, averageDB);
+    return {c.snoreLevel, c.breathLabel, c.energydB};
+}
+
+void SleepSoundAdapter::play(const QString& soundscapeId) { player_.play(soundscapeId); }
+void SleepSoundAdapter::fadeOut(double seconds) { player_.fadeOut(seconds); }
+void SleepSoundAdapter::stop() { player_.stop(); }
+bool SleepSoundAdapter::isPlaying() const { return player_.isPlaying(); }
+float SleepSoundAdapter::volume() const { return player_.volume(); }
+bool SleepSoundAdapter::setPlayerVolume(float) { return false; } // wired once the player exposes it
+
+void AlarmAdapter::scheduleAlarm(const QDateTime& at, const QString& soundID) {
+    alarm_.scheduleAlarm(at, soundID);
+}
+void AlarmAdapter::cancelAlarm() { alarm_.cancelAlarm(); }
