@@ -1,0 +1,219 @@
+#include "dsp/AudioFeatures.h"
+#include <kiss_fftr.h>
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace audiofeatures {
+namespace {
+constexpr double kEps = 1e-12;
+constexpr double kRolloffShare = 0.85;
+constexpr std::array<std::array<double, 2>, kModBands> kModRanges{{{1, 2}, {2, 4}, {4, 8}, {8, 16}}};
+
+double hzToMel(double f) { return 2595.0 * std::log10(1.0 + f / 700.0); }
+double melToHz(double m) { return 700.0 * (std::pow(10.0, m / 2595.0) - 1.0); }
+double toDb(double power) { return 10.0 * std::log10(power + kEps); }
+
+double lowerQuantile(const std::vector<double>& sorted, double q) {
+    return sorted[std::size_t(q * double(sorted.size() - 1))];
+}
+} // namespace
+
+int frameLength(double sampleRate) {
+    return 32 * std::max(1, int(std::floor(sampleRate * 0.032 / 32.0 + 0.5)));
+}
+
+FrameAnalyzer::FrameAnalyzer(double sampleRate)
+    : rate_(sampleRate), n_(frameLength(sampleRate)),
+      kLo_(int(std::ceil(kMinHz * n_ / sampleRate))),
+      kHi_(std::min(int(std::floor(kMaxHz * n_ / sampleRate)), n_ / 2)),
+      lagMin_(std::max(1, int(sampleRate / 500.0))),
+      lagMax_(std::min(int(std::ceil(sampleRate / 60.0)), n_ / 2)),
+      forward_(kiss_fftr_alloc(n_, 0, nullptr, nullptr)),
+      inverse_(kiss_fftr_alloc(n_, 1, nullptr, nullptr)), window_(std::size_t(n_)),
+      in_(std::size_t(n_)), acf_(std::size_t(n_)), power_(std::size_t(n_ / 2 + 1)),
+      cplx_(std::size_t(n_ + 2)) {
+    for (int i = 0; i < n_; ++i)
+        window_[std::size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n_);
+    buildFilterbank();
+}
+
+FrameAnalyzer::~FrameAnalyzer() {
+    kiss_fftr_free(forward_);
+    kiss_fftr_free(inverse_);
+}
+
+void FrameAnalyzer::buildFilterbank() {
+    std::array<double, kMelBands + 2> edges{};
+    const double lo = hzToMel(kMinHz), hi = hzToMel(kMaxHz);
+    for (int i = 0; i < kMelBands + 2; ++i)
+        edges[std::size_t(i)] = melToHz(lo + (hi - lo) * i / (kMelBands + 1));
+    for (int m = 0; m < kMelBands; ++m) {
+        const double a = edges[std::size_t(m)], b = edges[std::size_t(m + 1)], c = edges[std::size_t(m + 2)];
+        for (int k = kLo_; k <= kHi_; ++k) {
+            const double f = k * rate_ / n_;
+            if (f > a && f < c)
+                taps_.push_back({m, k, f <= b ? (f - a) / (b - a) : (c - f) / (c - b)});
+        }
+    }
+}
+
+FrameVector FrameAnalyzer::analyze(const float* frame) {
+    double mean = 0;
+    for (int i = 0; i < n_; ++i)
+        mean += frame[i];
+    mean /= n_;
+    for (int i = 0; i < n_; ++i)
+        in_[std::size_t(i)] = float((frame[i] - mean) * window_[std::size_t(i)]);
+    auto* bins = reinterpret_cast<kiss_fft_cpx*>(cplx_.data());
+    kiss_fftr(forward_, in_.data(), bins);
+    const double scale = 1.0 / (double(n_) * n_);
+    for (int k = 0; k <= n_ / 2; ++k)
+        power_[std::size_t(k)] = (double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i) * scale;
+
+    FrameVector out{};
+    double total = 0, weighted = 0, logSum = 0;
+    for (int k = kLo_; k <= kHi_; ++k) {
+        const double p = power_[std::size_t(k)];
+        total += p;
+        weighted += k * rate_ / n_ * p;
+        logSum += std::log(p + kEps);
+    }
+    out[0] = toDb(total);
+    std::array<double, kMelBands> mel{};
+    for (const Tap& t : taps_)
+        mel[std::size_t(t.band)] += t.weight * power_[std::size_t(t.bin)];
+    for (int m = 0; m < kMelBands; ++m)
+        out[std::size_t(1 + m)] = toDb(mel[std::size_t(m)]);
+    if (total <= kEps)
+        return out;
+    const int bandBins = kHi_ - kLo_ + 1;
+    out[1 + kMelBands] = weighted / total / kMaxHz;
+    out[2 + kMelBands] = std::exp(logSum / bandBins) / (total / bandBins + kEps);
+    double cumulative = 0;
+    for (int k = kLo_; k <= kHi_; ++k) {
+        cumulative += power_[std::size_t(k)];
+        if (cumulative >= kRolloffShare * total || k == kHi_) {
+            out[3 + kMelBands] = k * rate_ / n_ / kMaxHz;
+            break;
+        }
+    }
+    // Autocorrelation of the in-band signal: the inverse transform of its power spectrum.
+    for (int k = 0; k <= n_ / 2; ++k) {
+        bins[k].r = (k >= kLo_ && k <= kHi_) ? float(power_[std::size_t(k)]) : 0.0f;
+        bins[k].i = 0;
+    }
+    kiss_fftri(inverse_, bins, acf_.data());
+    if (acf_[0] > 0) {
+        const float peak = *std::max_element(acf_.begin() + lagMin_, acf_.begin() + lagMax_ + 1);
+        out[4 + kMelBands] = std::max(0.0, double(peak) / acf_[0]);
+    }
+    return out;
+}
+
+double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch) {
+    scratch.sorted.clear();
+    for (int j = 0; j < count; ++j)
+        scratch.sorted.push_back(frames[j][0]);
+    std::sort(scratch.sorted.begin(), scratch.sorted.end());
+    return lowerQuantile(scratch.sorted, 0.9);
+}
+
+namespace {
+struct MeanStd { double mean, std; };
+
+MeanStd meanStd(const FrameVector* frames, int count, std::size_t column) {
+    double sum = 0;
+    for (int j = 0; j < count; ++j)
+        sum += frames[j][column];
+    const double mean = sum / count;
+    double var = 0;
+    for (int j = 0; j < count; ++j)
+        var += (frames[j][column] - mean) * (frames[j][column] - mean);
+    return {mean, std::sqrt(var / count)};
+}
+
+void levelDynamics(const std::vector<double>& db, WindowScratch& s, double* out) {
+    s.sorted.assign(db.begin(), db.end());
+    std::sort(s.sorted.begin(), s.sorted.end());
+    const double p10 = lowerQuantile(s.sorted, 0.1), p50 = lowerQuantile(s.sorted, 0.5),
+                 p90 = lowerQuantile(s.sorted, 0.9), top = s.sorted.back();
+    const double n = double(db.size());
+    double mean = 0, var = 0, active = 0;
+    for (double v : db) {
+        mean += v / n;
+        active += v > top - 10.0 ? 1.0 : 0.0;
+    }
+    for (double v : db)
+        var += (v - mean) * (v - mean) / n;
+    double delta = 0;
+    for (std::size_t j = 1; j < db.size(); ++j)
+        delta += std::abs(std::max(db[j], top - 60.0) - std::max(db[j - 1], top - 60.0));
+    out[0] = p90 - p10;
+    out[1] = p50 - p10;
+    out[2] = std::sqrt(var);
+    out[3] = db.size() > 1 ? delta / double(db.size() - 1) : 0.0;
+    out[4] = active / n;
+}
+
+/// Shares of the envelope's variance in each modulation band (DFT bins; the total by Parseval).
+void modulation(std::vector<double>& env, double frameRate, double* out) {
+    const int n = int(env.size());
+    double mean = 0;
+    for (double v : env)
+        mean += v;
+    mean /= n;
+    double energy = 0, alternating = 0;
+    for (int j = 0; j < n; ++j) {
+        env[std::size_t(j)] -= mean;
+        energy += env[std::size_t(j)] * env[std::size_t(j)];
+        alternating += (j % 2 ? -1.0 : 1.0) * env[std::size_t(j)];
+    }
+    double total = n * energy / 2.0 + (n % 2 == 0 ? alternating * alternating / 2.0 : 0.0);
+    std::fill(out, out + kModBands, 0.0);
+    for (int k = 1; k <= n / 2 && k * frameRate / n < kModRanges.back()[1]; ++k) {
+        const double fk = k * frameRate / n;
+        const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * k / n);
+        std::complex<double> phase = 1.0, sum = 0.0;
+        for (int j = 0; j < n; ++j, phase *= step)
+            sum += env[std::size_t(j)] * phase;
+        for (int b = 0; b < kModBands; ++b)
+            if (fk >= kModRanges[std::size_t(b)][0] && fk < kModRanges[std::size_t(b)][1])
+                out[b] += std::norm(sum);
+    }
+    if (total > kEps)
+        for (int b = 0; b < kModBands; ++b)
+            out[b] /= total;
+}
+} // namespace
+
+WindowVector windowFeatures(const FrameVector* frames, int count, double frameRate, WindowScratch& scratch) {
+    WindowVector out{};
+    auto& db = scratch.envelope;
+    db.clear();
+    for (int j = 0; j < count; ++j)
+        db.push_back(std::max(frames[j][0], kFloorDb));
+    levelDynamics(db, scratch, out.data());
+    double shapeMean = 0;
+    for (int m = 0; m < kMelBands; ++m) {
+        const MeanStd ms = meanStd(frames, count, std::size_t(1 + m));
+        out[std::size_t(5 + m)] = ms.mean;
+        out[std::size_t(5 + kMelBands + m)] = ms.std;
+        shapeMean += ms.mean / kMelBands;
+    }
+    for (int m = 0; m < kMelBands; ++m)
+        out[std::size_t(5 + m)] -= shapeMean;
+    for (int c = 0; c < 4; ++c) {
+        const MeanStd ms = meanStd(frames, count, std::size_t(1 + kMelBands + c));
+        out[std::size_t(5 + 2 * kMelBands + c)] = ms.mean;
+        out[std::size_t(9 + 2 * kMelBands + c)] = ms.std;
+    }
+    const double top = *std::max_element(db.begin(), db.end());
+    for (double& v : db)
+        v = std::max(v, top - 60.0);
+    modulation(db, frameRate, out.data() + 13 + 2 * kMelBands);
+    return out;
+}
+
+} // namespace audiofeatures

@@ -1,0 +1,67 @@
+#pragma once
+// Frame and window features of the snoring classifier. tools/classifier_features.py computes the
+// same numbers for training; tests/dsp/AudioFeaturesTest.cpp holds both to one fixture.
+//
+// A frame is about 32 ms (a multiple of 32 samples), Hann-windowed after removing its mean, hop half a
+// frame. Only 50 Hz…8 kHz enters any feature, so captures at 16, 22.05, 44.1 or 48 kHz look alike.
+#include <array>
+#include <vector>
+
+struct kiss_fftr_state;
+
+namespace audiofeatures {
+
+inline constexpr int kMelBands = 24;
+inline constexpr int kFrameFeatures = 5 + kMelBands; ///< dB, mel dB ×24, centroid, flatness, rolloff, harmonicity
+inline constexpr int kModBands = 4;
+inline constexpr int kWindowFeatures = 5 + 2 * kMelBands + 8 + kModBands;
+inline constexpr double kMinHz = 50;
+inline constexpr double kMaxHz = 8000;
+inline constexpr double kFloorDb = -100; ///< frame levels below count as this in the window statistics
+
+using FrameVector = std::array<double, kFrameFeatures>;
+using WindowVector = std::array<double, kWindowFeatures>;
+
+/// Frame length in samples for a sample rate in Hz: about 32 ms, a multiple of 32.
+int frameLength(double sampleRate);
+
+/// Computes one frame's features; owns its FFT plans and scratch, so analysing allocates nothing.
+class FrameAnalyzer {
+public:
+    explicit FrameAnalyzer(double sampleRate);
+    ~FrameAnalyzer();
+    FrameAnalyzer(const FrameAnalyzer&) = delete;
+    FrameAnalyzer& operator=(const FrameAnalyzer&) = delete;
+
+    int length() const { return n_; }
+    int hop() const { return n_ / 2; }
+    double sampleRate() const { return rate_; }
+    /// frame: length() samples. Levels in dB relative to a full-scale signal's power per frame.
+    FrameVector analyze(const float* frame);
+
+private:
+    void buildFilterbank();
+    double rate_;
+    int n_, kLo_, kHi_, lagMin_, lagMax_;
+    kiss_fftr_state* forward_ = nullptr;
+    kiss_fftr_state* inverse_ = nullptr;
+    std::vector<double> window_;
+    std::vector<float> in_, acf_;
+    std::vector<double> power_;
+    std::vector<float> cplx_; // interleaved re/im, n/2+1 bins
+    struct Tap { int band, bin; double weight; };
+    std::vector<Tap> taps_;
+};
+
+/// Reusable scratch for window statistics (sorting, the level envelope).
+struct WindowScratch {
+    std::vector<double> sorted, envelope;
+    void reserve(int frames) { sorted.reserve(frames); envelope.reserve(frames); }
+};
+
+/// The window's 90th-percentile frame level in dB (decides silence before the model runs).
+double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch);
+/// The model's input vector from the frames of one window (count ≥ 1); frameRate in frames/s.
+WindowVector windowFeatures(const FrameVector* frames, int count, double frameRate, WindowScratch& scratch);
+
+} // namespace audiofeatures

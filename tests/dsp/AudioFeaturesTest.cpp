@@ -1,0 +1,116 @@
+#include "dsp/AudioFeatures.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QStringList>
+#include <cmath>
+#include <numbers>
+
+using namespace audiofeatures;
+
+namespace {
+// The same reproducible signal as tools/classifier_features.py's fixture_signal.
+std::vector<float> fixtureSignal(double rate, int count) {
+    std::vector<float> out(static_cast<std::size_t>(count));
+    std::uint64_t state = 12345;
+    for (int n = 0; n < count; ++n) {
+        state = (1103515245ULL * state + 12345ULL) % 2147483648ULL;
+        const double noise = double(state) / 2147483648.0 - 0.5;
+        const double t = n / rate;
+        out[std::size_t(n)] = float(0.3 * std::sin(2 * std::numbers::pi * 110 * t) *
+                                        (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.7 * t)) +
+                                    0.1 * noise);
+    }
+    return out;
+}
+
+struct Window { long long end; double level; WindowVector features; };
+
+std::vector<Window> streamWindows(const std::vector<float>& x, double rate) {
+    FrameAnalyzer analyzer(rate);
+    std::vector<FrameVector> frames;
+    for (std::size_t s = 0; s + std::size_t(analyzer.length()) <= x.size(); s += std::size_t(analyzer.hop()))
+        frames.push_back(analyzer.analyze(x.data() + s));
+    const long long win = std::llround(3.0 * rate), step = std::llround(1.5 * rate);
+    WindowScratch scratch;
+    std::vector<Window> out;
+    for (long long end = win; end <= (long long)x.size(); end += step) {
+        std::vector<FrameVector> sel;
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+            const long long start = (long long)j * analyzer.hop();
+            if (start >= end - win && start + analyzer.length() <= end)
+                sel.push_back(frames[j]);
+        }
+        out.push_back({end, windowLevel(sel.data(), int(sel.size()), scratch),
+                       windowFeatures(sel.data(), int(sel.size()), rate / analyzer.hop(), scratch)});
+    }
+    return out;
+}
+} // namespace
+
+TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInMultiplesOf32) {
+    EXPECT_EQ(frameLength(16000), 512);
+    EXPECT_EQ(frameLength(22050), 704);
+    EXPECT_EQ(frameLength(44100), 1408);
+    EXPECT_EQ(frameLength(48000), 1536);
+}
+
+// The training script computes the same features in Python; both must agree on its fixture.
+TEST(AudioFeaturesTest, MatchesTrainingFeaturesOnFixture) {
+    QFile file(QStringLiteral(DORMIVOX_TEST_DATA_DIR "/audio_features_fixture.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::vector<double>> rows;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        std::vector<double> row;
+        for (const QString& v : QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts))
+            row.push_back(v.toDouble());
+        rows.push_back(row);
+    }
+    ASSERT_FALSE(rows.empty());
+    const double rate = rows[0][0];
+    const auto windows = streamWindows(fixtureSignal(rate, int(rate * 4.6)), rate);
+    ASSERT_EQ(windows.size(), rows.size());
+    for (std::size_t w = 0; w < rows.size(); ++w) {
+        ASSERT_EQ(rows[w].size(), std::size_t(3 + kWindowFeatures));
+        EXPECT_EQ(windows[w].end, (long long)rows[w][1]);
+        EXPECT_NEAR(windows[w].level, rows[w][2], 1e-3);
+        for (int i = 0; i < kWindowFeatures; ++i)
+            EXPECT_NEAR(windows[w].features[std::size_t(i)], rows[w][std::size_t(3 + i)],
+                        1e-3 + 1e-3 * std::abs(rows[w][std::size_t(3 + i)]))
+                << "window " << w << " feature " << i;
+    }
+}
+
+TEST(AudioFeaturesTest, HardInputsGiveFiniteFeatures) {
+    const double rate = 48000;
+    FrameAnalyzer analyzer(rate);
+    const std::vector<std::vector<float>> inputs = {
+        std::vector<float>(std::size_t(analyzer.length()), 0.0f),  // digital silence
+        std::vector<float>(std::size_t(analyzer.length()), 0.7f),  // pure DC offset
+        std::vector<float>(std::size_t(analyzer.length()), 1.0f),  // pinned at full scale
+    };
+    WindowScratch scratch;
+    for (const auto& frame : inputs) {
+        const FrameVector f = analyzer.analyze(frame.data());
+        for (double v : f)
+            EXPECT_TRUE(std::isfinite(v));
+        const WindowVector w = windowFeatures(&f, 1, rate / analyzer.hop(), scratch);
+        for (double v : w)
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LT(f[0], -100.0) << "a constant frame carries no in-band power";
+    }
+}
+
+TEST(AudioFeaturesTest, ToneSitsInItsMelBandAndIsHarmonic) {
+    const double rate = 16000;
+    FrameAnalyzer analyzer(rate);
+    std::vector<float> x(std::size_t(analyzer.length()));
+    for (std::size_t n = 0; n < x.size(); ++n)
+        x[n] = float(0.5 * std::sin(2 * std::numbers::pi * 150 * double(n) / rate));
+    const FrameVector f = analyzer.analyze(x.data());
+    const auto loudest = std::max_element(f.begin() + 1, f.begin() + 1 + kMelBands) - (f.begin() + 1);
+    EXPECT_LE(loudest, 3);                  // 150 Hz is among the lowest mel bands
+    EXPECT_GT(f[4 + kMelBands], 0.6);       // strongly periodic (the Hann taper caps it below 1)
+    EXPECT_LT(f[2 + kMelBands], 0.05);      // far from flat
+}

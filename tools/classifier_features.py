@@ -1,0 +1,173 @@
+"""Window features of the snoring classifier, mirroring src/dsp/AudioFeatures.cpp step by step.
+
+Any change here must be made there too; tests/dsp/AudioFeaturesTest.cpp checks both against the
+fixture written by `write_fixture`.
+"""
+import numpy as np
+
+MEL_BANDS = 24
+MIN_HZ = 50.0
+MAX_HZ = 8000.0
+WINDOW_SECONDS = 3.0
+HOP_SECONDS = 1.5
+MOD_BANDS = ((1.0, 2.0), (2.0, 4.0), (4.0, 8.0), (8.0, 16.0))
+EPS = 1e-12
+FLOOR_DB = -100.0  # frame levels below this count as this (digital silence would dominate the spread)
+FRAME_FEATURES = 5 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity
+
+
+def frame_length(rate):
+    return 32 * max(1, int(np.floor(rate * 0.032 / 32.0 + 0.5)))
+
+
+def hz_to_mel(f):
+    return 2595.0 * np.log10(1.0 + f / 700.0)
+
+
+def mel_to_hz(m):
+    return 700.0 * (10.0 ** (m / 2595.0) - 1.0)
+
+
+class FrameGeometry:
+    def __init__(self, rate):
+        self.rate = float(rate)
+        self.n = frame_length(rate)
+        self.hop = self.n // 2
+        n = self.n
+        self.k_lo = int(np.ceil(MIN_HZ * n / rate))
+        self.k_hi = min(int(np.floor(MAX_HZ * n / rate)), n // 2)
+        self.window = 0.5 - 0.5 * np.cos(2.0 * np.pi * np.arange(n) / n)
+        self.freqs = np.arange(n // 2 + 1) * rate / n
+        edges = mel_to_hz(np.linspace(hz_to_mel(MIN_HZ), hz_to_mel(MAX_HZ), MEL_BANDS + 2))
+        fb = np.zeros((MEL_BANDS, n // 2 + 1))
+        for m in range(MEL_BANDS):
+            lo, mid, hi = edges[m], edges[m + 1], edges[m + 2]
+            for k in range(self.k_lo, self.k_hi + 1):
+                f = self.freqs[k]
+                if lo < f < hi:
+                    fb[m, k] = (f - lo) / (mid - lo) if f <= mid else (hi - f) / (hi - mid)
+        self.filterbank = fb
+        self.lag_min = max(1, int(rate / 500.0))
+        self.lag_max = min(int(np.ceil(rate / 60.0)), n // 2)
+
+
+def frame_features(frame, g):
+    x = frame.astype(np.float64)
+    x = (x - x.mean()) * g.window
+    spec = np.fft.rfft(x)
+    p = (spec.real ** 2 + spec.imag ** 2) / (g.n * g.n)
+    band = p[g.k_lo:g.k_hi + 1]
+    f = g.freqs[g.k_lo:g.k_hi + 1]
+    total = band.sum()
+    out = np.zeros(FRAME_FEATURES)
+    out[0] = 10.0 * np.log10(total + EPS)
+    out[1:1 + MEL_BANDS] = 10.0 * np.log10(g.filterbank @ p + EPS)
+    if total > EPS:
+        out[1 + MEL_BANDS] = (f * band).sum() / total / MAX_HZ
+        out[2 + MEL_BANDS] = np.exp(np.log(band + EPS).mean()) / (band.mean() + EPS)
+        cum = np.cumsum(band)
+        out[3 + MEL_BANDS] = f[int(np.searchsorted(cum, 0.85 * total))] / MAX_HZ
+        pz = np.zeros_like(p)
+        pz[g.k_lo:g.k_hi + 1] = band
+        r = np.fft.irfft(pz, n=g.n)
+        if r[0] > 0:
+            out[4 + MEL_BANDS] = max(0.0, r[g.lag_min:g.lag_max + 1].max() / r[0])
+    return out
+
+
+def all_frames(samples, g):
+    count = 0 if len(samples) < g.n else (len(samples) - g.n) // g.hop + 1
+    return np.array([frame_features(samples[j * g.hop:j * g.hop + g.n], g) for j in range(count)]).reshape(count, FRAME_FEATURES)
+
+
+def lower_quantile(values, q):
+    s = np.sort(values)
+    return s[int(q * (len(s) - 1))]
+
+
+def modulation(env, frame_rate):
+    """Shares of the level envelope's variance in each modulation band (DFT bins; total by Parseval)."""
+    e = env - env.mean()
+    n = len(e)
+    j = np.arange(n)
+    power = np.zeros(len(MOD_BANDS))
+    top = MOD_BANDS[-1][1]
+    k = 1
+    while k <= n // 2 and k * frame_rate / n < top:
+        fk = k * frame_rate / n
+        ang = 2.0 * np.pi * j * k / n
+        pk = np.dot(e, np.cos(ang)) ** 2 + np.dot(e, np.sin(ang)) ** 2
+        for b, (lo, hi) in enumerate(MOD_BANDS):
+            if lo <= fk < hi:
+                power[b] += pk
+        k += 1
+    total = n * np.dot(e, e) / 2.0
+    if n % 2 == 0:
+        total += np.dot(e, np.cos(np.pi * j)) ** 2 / 2.0
+    return power / total if total > EPS else power
+
+
+def window_features(frames, rate, hop):
+    """frames: (count, FRAME_FEATURES) of one window. Returns the model's input vector."""
+    db = np.maximum(frames[:, 0], FLOOR_DB)
+    mels = frames[:, 1:1 + MEL_BANDS]
+    other = frames[:, 1 + MEL_BANDS:]
+    p10, p50, p90 = (lower_quantile(db, q) for q in (0.1, 0.5, 0.9))
+    shape = mels.mean(axis=0)
+    shape = shape - shape.mean()
+    depth = mels.std(axis=0)
+    env = np.maximum(db, db.max() - 60.0)
+    delta = np.abs(np.diff(env)).mean() if len(env) > 1 else 0.0
+    active = (db > db.max() - 10.0).mean()
+    feats = [np.array([p90 - p10, p50 - p10, db.std(), delta, active]), shape, depth,
+             other.mean(axis=0), other.std(axis=0), modulation(env, rate / hop)]
+    return np.concatenate(feats)
+
+
+def window_level(frames):
+    """The window's 90th-percentile frame level in dB (for the silence decision)."""
+    return lower_quantile(frames[:, 0], 0.9)
+
+
+def windows(samples, rate):
+    """Yields (end_sample, frames) of every complete 3-s window, 1.5 s apart, as the C++ streams them."""
+    g = FrameGeometry(rate)
+    frames = all_frames(samples, g)
+    win = int(np.floor(WINDOW_SECONDS * rate + 0.5))
+    step = int(np.floor(HOP_SECONDS * rate + 0.5))
+    end = win
+    starts = np.arange(len(frames)) * g.hop
+    while end <= len(samples):
+        sel = (starts >= end - win) & (starts + g.n <= end)
+        yield end, frames[sel], g
+        end += step
+
+
+SILENCE_LEVEL_DB = -85.0  # windows whose 90th-percentile frame level is at or below this are silence
+HIDDEN = 16
+
+
+def smoothed_confidence(p, previous):
+    """Snoring lasts across neighbouring windows; a single confident window is less likely snoring."""
+    return p if previous is None else float(np.sqrt(p * previous))
+
+
+def fixture_signal(rate, count):
+    """A reproducible test signal: a buzzing 110 Hz tone under a slow swell plus LCG noise."""
+    state = 12345
+    out = np.zeros(count)
+    for n in range(count):
+        state = (1103515245 * state + 12345) % 2147483648
+        noise = state / 2147483648.0 - 0.5
+        t = n / rate
+        out[n] = 0.3 * np.sin(2 * np.pi * 110 * t) * (0.5 + 0.5 * np.sin(2 * np.pi * 0.7 * t)) + 0.1 * noise
+    return out
+
+
+def write_fixture(path, rate=22050):
+    x = fixture_signal(rate, int(rate * 4.6))
+    with open(path, "w") as f:
+        f.write("# rate windows features...; written by tools/train_classifier.py\n")
+        for end, frames, g in windows(x, rate):
+            v = window_features(frames, rate, g.hop)
+            f.write("%d %d %.9g %s\n" % (rate, end, window_level(frames), " ".join("%.9g" % a for a in v)))
