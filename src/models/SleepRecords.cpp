@@ -127,7 +127,8 @@ void SleepSession::addAudioSample(const AudioSamplePtr& sample) {
     audioSamples_.push_back(sample);
 }
 
-void SleepSession::removeSegment(const SegmentPtr& segment) {
+void SleepSession::removeSegment(const SegmentPtr& item) {
+    const SegmentPtr segment = item; // the caller's reference may point into segments_
     if (segment->session_.lock().get() != this)
         return;
     loadRelations();
@@ -135,7 +136,8 @@ void SleepSession::removeSegment(const SegmentPtr& segment) {
     segment->session_.reset();
 }
 
-void SleepSession::removeAudioSample(const AudioSamplePtr& sample) {
+void SleepSession::removeAudioSample(const AudioSamplePtr& item) {
+    const AudioSamplePtr sample = item; // the caller's reference may point into audioSamples_
     if (sample->session_.lock().get() != this)
         return;
     loadRelations();
