@@ -1,0 +1,391 @@
+#include "platform/AudioFiles.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+QString ffmpegError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+// FFmpeg writes through a QSaveFile, so the file appears under its final name only once complete.
+int writePacket(void* opaque, uint8_t* buf, int size) {
+    auto* file = static_cast<QSaveFile*>(opaque);
+    const qint64 written = file->write(reinterpret_cast<const char*>(buf), size);
+    return written == size ? size : AVERROR(EIO);
+}
+
+int64_t seekFile(void* opaque, int64_t offset, int whence) {
+    auto* file = static_cast<QSaveFile*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return file->size();
+    const qint64 base = whence == SEEK_CUR ? file->pos() : whence == SEEK_END ? file->size() : 0;
+    return file->seek(base + offset) ? file->pos() : AVERROR(EIO);
+}
+
+struct WriterSettings {
+    const char* muxer;
+    AVCodecID codec;
+    int64_t bitRate;
+};
+
+class EncodedFileWriter {
+public:
+    ~EncodedFileWriter() {
+        avcodec_free_context(&codec_);
+        if (format_ && format_->pb) {
+            av_freep(&format_->pb->buffer);
+            avio_context_free(&format_->pb);
+        }
+        avformat_free_context(format_);
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+    }
+
+    QString write(const QString& path, const float* samples, std::size_t count, double rate,
+                  const WriterSettings& settings) {
+        if (!(rate >= 1 && rate <= 1e6) || std::floor(rate) != rate)
+            return QStringLiteral("unsupported sample rate %1").arg(rate);
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::WriteOnly))
+            return file_.errorString();
+        if (QString e = openEncoder(settings, int(rate)); !e.isEmpty())
+            return e;
+        if (QString e = openMuxer(settings); !e.isEmpty())
+            return e;
+        if (QString e = encodeAll(samples, count); !e.isEmpty())
+            return e;
+        if (int rc = av_write_trailer(format_); rc < 0)
+            return ffmpegError(rc);
+        avio_flush(format_->pb);
+        if (!file_.commit())
+            return file_.errorString();
+        return {};
+    }
+
+private:
+    QString openEncoder(const WriterSettings& settings, int rate) {
+        const AVCodec* codec = avcodec_find_encoder(settings.codec);
+        if (!codec)
+            return QStringLiteral("no encoder for %1").arg(avcodec_get_name(settings.codec));
+        codec_ = avcodec_alloc_context3(codec);
+        codec_->sample_rate = rate;
+        codec_->sample_fmt = settings.codec == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_FLT;
+        av_channel_layout_default(&codec_->ch_layout, 1);
+        codec_->bit_rate = settings.bitRate;
+        codec_->time_base = AVRational{1, rate};
+        if (const AVOutputFormat* muxer = av_guess_format(settings.muxer, nullptr, nullptr);
+            muxer && (muxer->flags & AVFMT_GLOBALHEADER))
+            codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (int rc = avcodec_open2(codec_, codec, nullptr); rc < 0)
+            return QStringLiteral("cannot open %1 encoder at %2 Hz: %3")
+                .arg(codec->name).arg(rate).arg(ffmpegError(rc));
+        return {};
+    }
+
+    QString openMuxer(const WriterSettings& settings) {
+        if (int rc = avformat_alloc_output_context2(&format_, nullptr, settings.muxer, nullptr); rc < 0)
+            return ffmpegError(rc);
+        AVStream* stream = avformat_new_stream(format_, nullptr);
+        avcodec_parameters_from_context(stream->codecpar, codec_);
+        stream->time_base = codec_->time_base;
+        constexpr int kIoBuffer = 64 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+        format_->pb = avio_alloc_context(buffer, kIoBuffer, 1, &file_, nullptr, writePacket, seekFile);
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (int rc = avformat_write_header(format_, nullptr); rc < 0)
+            return ffmpegError(rc);
+        return {};
+    }
+
+    QString encodeAll(const float* samples, std::size_t count) {
+        const int frameSize = codec_->frame_size > 0 ? codec_->frame_size : 4096;
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        frame_->format = codec_->sample_fmt;
+        frame_->sample_rate = codec_->sample_rate;
+        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+        frame_->nb_samples = frameSize;
+        if (int rc = av_frame_get_buffer(frame_, 0); rc < 0)
+            return ffmpegError(rc);
+        for (std::size_t pos = 0; pos < count; pos += std::size_t(frameSize)) {
+            const int n = int(std::min<std::size_t>(std::size_t(frameSize), count - pos));
+            if (int rc = av_frame_make_writable(frame_); rc < 0)
+                return ffmpegError(rc);
+            frame_->nb_samples = n;
+            std::copy_n(samples + pos, n, reinterpret_cast<float*>(frame_->data[0]));
+            frame_->pts = int64_t(pos);
+            if (QString e = send(frame_); !e.isEmpty())
+                return e;
+        }
+        return send(nullptr);
+    }
+
+    QString send(AVFrame* frame) {
+        if (int rc = avcodec_send_frame(codec_, frame); rc < 0)
+            return ffmpegError(rc);
+        for (;;) {
+            const int rc = avcodec_receive_packet(codec_, packet_);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return {};
+            if (rc < 0)
+                return ffmpegError(rc);
+            av_packet_rescale_ts(packet_, codec_->time_base, format_->streams[0]->time_base);
+            packet_->stream_index = 0;
+            if (int w = av_interleaved_write_frame(format_, packet_); w < 0)
+                return ffmpegError(w);
+        }
+    }
+
+    QSaveFile file_;
+    AVCodecContext* codec_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+};
+
+bool writeEncoded(const QString& path, const float* samples, std::size_t count, double rate,
+                  const WriterSettings& settings, QString* error) {
+    if (count > 0 && !samples) {
+        setError(error, QStringLiteral("no samples"));
+        return false;
+    }
+    EncodedFileWriter writer;
+    const QString failure = writer.write(path, samples, count, rate, settings);
+    setError(error, failure);
+    return failure.isEmpty();
+}
+
+} // namespace
+
+// ---- reading ---------------------------------------------------------------------------------
+
+AudioFileReader::~AudioFileReader() { close(); }
+
+void AudioFileReader::close() {
+    swr_free(&swr_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    stream_ = -1;
+    draining_ = finished_ = false;
+    pending_.clear();
+    pendingPos_ = 0;
+}
+
+bool AudioFileReader::open(const QString& path, QString* error) {
+    close();
+    error_.clear();
+    auto fail = [&](const QString& text) {
+        close();
+        error_ = text;
+        setError(error, text);
+        return false;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("no such file: %1").arg(QFileInfo(path).fileName()));
+    if (int rc = avformat_open_input(&format_, QFile::encodeName(path).constData(), nullptr, nullptr); rc < 0)
+        return fail(QStringLiteral("cannot open audio file: %1").arg(ffmpegError(rc)));
+    if (int rc = avformat_find_stream_info(format_, nullptr); rc < 0)
+        return fail(QStringLiteral("cannot read audio file: %1").arg(ffmpegError(rc)));
+    const AVCodec* decoder = nullptr;
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (stream_ < 0 || !decoder)
+        return fail(QStringLiteral("the file holds no audio"));
+    const AVStream* stream = format_->streams[stream_];
+    codec_ = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec_, stream->codecpar);
+    if (int rc = avcodec_open2(codec_, decoder, nullptr); rc < 0)
+        return fail(QStringLiteral("cannot decode audio: %1").arg(ffmpegError(rc)));
+    if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0)
+        return fail(QStringLiteral("the audio stream has no sample rate or channels"));
+    sampleRate_ = codec_->sample_rate;
+    channels_ = codec_->ch_layout.nb_channels;
+    if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
+        containerDuration_ = double(stream->duration) * av_q2d(stream->time_base);
+    else if (format_->duration > 0)
+        containerDuration_ = double(format_->duration) / AV_TIME_BASE;
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    pending_.reserve(16384);
+    return true;
+}
+
+std::size_t AudioFileReader::read(float* out, std::size_t maxFrames) {
+    std::size_t done = 0;
+    while (done < maxFrames && isOpen()) {
+        if (pendingPos_ == pending_.size()) {
+            pending_.clear();
+            pendingPos_ = 0;
+            if (finished_ || !decodeMore())
+                break;
+            continue;
+        }
+        const std::size_t n = std::min(maxFrames - done, pending_.size() - pendingPos_);
+        std::copy_n(pending_.data() + pendingPos_, n, out + done);
+        pendingPos_ += n;
+        done += n;
+    }
+    return done;
+}
+
+// Decodes until at least one frame was appended to pending_; false at the end or on an error.
+bool AudioFileReader::decodeMore() {
+    for (;;) {
+        const int rc = avcodec_receive_frame(codec_, frame_);
+        if (rc == 0) {
+            appendFrame(frame_);
+            av_frame_unref(frame_);
+            if (!pending_.empty())
+                return true;
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            finished_ = true;
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            error_ = QStringLiteral("cannot decode audio: %1").arg(ffmpegError(rc));
+            finished_ = true;
+            return false;
+        }
+        if (draining_) {
+            finished_ = true;
+            return false;
+        }
+        const int readRc = av_read_frame(format_, packet_);
+        if (readRc < 0) {
+            if (readRc != AVERROR_EOF)
+                error_ = QStringLiteral("cannot read audio file: %1").arg(ffmpegError(readRc));
+            draining_ = true;
+            avcodec_send_packet(codec_, nullptr);
+            continue;
+        }
+        if (packet_->stream_index == stream_) {
+            const int sendRc = avcodec_send_packet(codec_, packet_);
+            // A damaged packet is skipped, as players do; the rest of the file still plays.
+            if (sendRc < 0 && sendRc != AVERROR(EAGAIN) && sendRc != AVERROR_INVALIDDATA)
+                error_ = QStringLiteral("cannot decode audio: %1").arg(ffmpegError(sendRc));
+        }
+        av_packet_unref(packet_);
+    }
+}
+
+void AudioFileReader::appendFrame(const AVFrame* frame) {
+    const int n = frame->nb_samples;
+    if (n <= 0)
+        return;
+    if (!swr_) {
+        AVChannelLayout layout;
+        av_channel_layout_copy(&layout, &frame->ch_layout);
+        if (layout.nb_channels <= 0)
+            av_channel_layout_default(&layout, channels_);
+        // Same layout in and out: only the sample format changes; the mixdown is ours.
+        swr_alloc_set_opts2(&swr_, &layout, AV_SAMPLE_FMT_FLTP, frame->sample_rate, &layout,
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        channels_ = layout.nb_channels;
+        av_channel_layout_uninit(&layout);
+        if (!swr_ || swr_init(swr_) < 0) {
+            error_ = QStringLiteral("unsupported audio sample format");
+            finished_ = true;
+            return;
+        }
+    }
+    if (planar_.size() < std::size_t(n) * std::size_t(channels_))
+        planar_.resize(std::size_t(n) * std::size_t(channels_));
+    uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
+    for (int c = 0; c < channels_ && c < AV_NUM_DATA_POINTERS; ++c)
+        planes[c] = reinterpret_cast<uint8_t*>(planar_.data() + std::size_t(c) * std::size_t(n));
+    const int got = swr_convert(swr_, planes, n, const_cast<const uint8_t**>(frame->extended_data), n);
+    if (got <= 0)
+        return;
+    const std::size_t base = pending_.size();
+    pending_.resize(base + std::size_t(got));
+    float* mono = pending_.data() + base;
+    std::copy_n(planar_.data(), got, mono);
+    for (int c = 1; c < channels_; ++c) {
+        const float* channel = planar_.data() + std::size_t(c) * std::size_t(n);
+        for (int i = 0; i < got; ++i)
+            mono[i] += channel[i];
+    }
+    if (channels_ > 1) {
+        const float scale = 1.0f / float(channels_);
+        for (int i = 0; i < got; ++i)
+            mono[i] *= scale;
+    }
+}
+
+// ---- the declared operations ----------------------------------------------------------------
+
+std::optional<AudioFileInfo> readAudioFileInfo(const QString& path, QString* error) {
+    AudioFileReader reader;
+    if (!reader.open(path, error))
+        return std::nullopt;
+    AudioFileInfo info{reader.containerDuration(), reader.sampleRate()};
+    if (info.durationSeconds <= 0) {
+        // Containers without a length (raw streams): count the frames.
+        std::vector<float> scratch(16384);
+        std::size_t frames = 0;
+        while (std::size_t n = reader.read(scratch.data(), scratch.size()))
+            frames += n;
+        info.durationSeconds = double(frames) / info.sampleRate;
+    }
+    return info;
+}
+
+std::optional<DecodedAudio> decodeAudioFile(const QString& path, QString* error) {
+    AudioFileReader reader;
+    if (!reader.open(path, error))
+        return std::nullopt;
+    DecodedAudio audio;
+    audio.sampleRate = reader.sampleRate();
+    audio.samples.reserve(std::size_t(std::max(0.0, reader.containerDuration() * audio.sampleRate)) + 8192);
+    constexpr std::size_t kChunk = 16384;
+    for (;;) {
+        const std::size_t base = audio.samples.size();
+        audio.samples.resize(base + kChunk);
+        const std::size_t n = reader.read(audio.samples.data() + base, kChunk);
+        audio.samples.resize(base + n);
+        if (n == 0)
+            break;
+    }
+    if (audio.samples.empty() && !reader.error().isEmpty()) {
+        setError(error, reader.error());
+        return std::nullopt;
+    }
+    return audio;
+}
+
+bool writeAacM4a(const QString& path, const float* samples, std::size_t count, double sampleRate,
+                 QString* error) {
+    return writeEncoded(path, samples, count, sampleRate, {"ipod", AV_CODEC_ID_AAC, 64000}, error);
+}
+
+bool writeCafFloat32(const QString& path, const float* samples, std::size_t count,
+                     double sampleRate, QString* error) {
+    return writeEncoded(path, samples, count, sampleRate, {"caf", AV_CODEC_ID_PCM_F32LE, 0}, error);
+}

@@ -1,0 +1,134 @@
+#include "platform/AudioInputFile.h"
+#include <chrono>
+
+FileAudioInput::FileAudioInput(QString path, Mode mode, QObject* parent)
+    : AudioInput(parent), path_(std::move(path)), mode_(mode) {}
+
+FileAudioInput::~FileAudioInput() { stop(); }
+
+bool FileAudioInput::prepare(QString* error) {
+    if (!reader_.open(path_, error))
+        return false;
+    rate_ = reader_.sampleRate();
+    buffer_.assign(kBufferFrames, 0.0f);
+    return true;
+}
+
+bool FileAudioInput::start(AudioInputConsumer* consumer, QString* error) {
+    if (!reader_.isOpen() || !consumer) {
+        if (error)
+            *error = QStringLiteral("the audio file is not open");
+        return false;
+    }
+    stop();
+    consumer_ = consumer;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+        paused_ = false;
+        stopRequested_ = false;
+    }
+    if (mode_ != Mode::manual)
+        thread_ = std::thread([this] { threadMain(); });
+    return true;
+}
+
+void FileAudioInput::pause() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+bool FileAudioInput::resume(QString*) {
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    wake_.notify_all();
+    return true;
+}
+
+void FileAudioInput::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+        running_ = false;
+    }
+    wake_.notify_all();
+    joinThread();
+    consumer_ = nullptr;
+}
+
+void FileAudioInput::joinThread() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool FileAudioInput::pump() {
+    if (mode_ != Mode::manual || ended_)
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ || paused_ || !consumer_)
+            return false;
+    }
+    if (deliverNext())
+        return true;
+    endOfFile();
+    return false;
+}
+
+std::int64_t FileAudioInput::runToEnd() {
+    std::int64_t count = 0;
+    while (pump())
+        ++count;
+    return count;
+}
+
+// Decodes the next buffer and hands it over; false at the end of the file.
+bool FileAudioInput::deliverNext() {
+    const std::size_t n = reader_.read(buffer_.data(), buffer_.size());
+    if (n == 0)
+        return false;
+    consumer_->consumeBuffer(buffer_.data(), int(n), sampleTime_.load());
+    sampleTime_ += std::int64_t(n);
+    return true;
+}
+
+void FileAudioInput::endOfFile() {
+    if (ended_)
+        return;
+    ended_ = true;
+    const QString failure = reader_.error();
+    if (!failure.isEmpty())
+        emit failed(failure);
+    emit finished();
+}
+
+void FileAudioInput::threadMain() {
+    using Clock = std::chrono::steady_clock;
+    auto origin = Clock::now();
+    std::int64_t originFrames = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (paused_) {
+            wake_.wait(lock, [this] { return !paused_ || stopRequested_; });
+            origin = Clock::now();
+            originFrames = sampleTime_.load();
+        }
+        if (stopRequested_)
+            return;
+        if (mode_ == Mode::realTime) {
+            const auto due = origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                          double(sampleTime_.load() - originFrames) / rate_));
+            if (wake_.wait_until(lock, due, [this] { return stopRequested_ || paused_; }))
+                continue;
+        } else if (!consumer_->readyForBuffer()) {
+            wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopRequested_ || paused_; });
+            continue;
+        }
+        if (!deliverNext())
+            break;
+    }
+    lock.unlock();
+    QMetaObject::invokeMethod(this, [this] { endOfFile(); }, Qt::QueuedConnection);
+}

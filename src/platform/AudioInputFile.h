@@ -1,0 +1,67 @@
+#pragma once
+// Replays an audio file (anything FFmpeg reads; stereo mixed to mono) as 4096-frame buffers.
+//
+// Modes:
+// - realTime: a delivery thread paces buffers on the wall clock, as a microphone would;
+// - fast: a delivery thread delivers as fast as the consumer takes them (it holds back while
+//   consumer->readyForBuffer() is false);
+// - manual: nothing runs by itself; the owner calls pump() or runToEnd() on its own thread, so a
+//   whole night runs deterministically on the recording's clock (the CLI).
+// finished() is emitted once at the end of the file (queued to the owner's thread in the threaded
+// modes, directly from pump() in manual mode); a decoding error emits failed() first.
+#include "platform/AudioFiles.h"
+#include "platform/AudioInput.h"
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class FileAudioInput final : public AudioInput {
+    Q_OBJECT
+public:
+    enum class Mode { realTime, fast, manual };
+
+    explicit FileAudioInput(QString path, Mode mode = Mode::manual, QObject* parent = nullptr);
+    ~FileAudioInput() override;
+
+    bool prepare(QString* error) override;
+    double sampleRate() const override { return rate_; }
+    bool start(AudioInputConsumer* consumer, QString* error) override;
+    void pause() override;
+    bool resume(QString* error) override;
+    void stop() override;
+
+    /// Manual mode: decodes and delivers the next buffer on the calling thread. False at the end
+    /// of the file (finished() is then emitted once), when stopped or paused.
+    bool pump();
+    /// Manual mode: pumps until the end of the file, a pause or a stop; returns buffers delivered.
+    std::int64_t runToEnd();
+    /// Frames delivered so far.
+    std::int64_t framesDelivered() const { return sampleTime_.load(); }
+    /// The file's length in seconds as its container states it (0 when unknown).
+    double duration() const { return reader_.containerDuration(); }
+    Mode mode() const { return mode_; }
+
+private:
+    bool deliverNext();
+    void endOfFile();
+    void threadMain();
+    void joinThread();
+
+    const QString path_;
+    const Mode mode_;
+    AudioFileReader reader_;
+    double rate_ = 0;
+    std::vector<float> buffer_;
+    AudioInputConsumer* consumer_ = nullptr;
+    std::atomic<std::int64_t> sampleTime_{0};
+    bool ended_ = false;
+
+    std::thread thread_;
+    std::mutex mutex_; ///< held while a buffer is delivered, so pause() and stop() are exact
+    std::condition_variable wake_;
+    bool running_ = false;
+    bool paused_ = false;
+    bool stopRequested_ = false;
+};

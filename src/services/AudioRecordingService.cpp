@@ -1,0 +1,335 @@
+#include "services/AudioRecordingService.h"
+#include "models/AppLogger.h"
+#include "platform/AudioInputMicrophone.h"
+#include "platform/Scheduler.h"
+#include "services/SoundClassifierReading.h"
+#include <QDir>
+#include <QSocketNotifier>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#ifdef __linux__
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Mean of squares with independent accumulators, so the compiler can vectorise the pass.
+float meanSquare(const float* x, int n) {
+    float acc[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+            acc[k] += x[i + k] * x[i + k];
+    float sum = 0;
+    for (; i < n; ++i)
+        sum += x[i] * x[i];
+    for (float a : acc)
+        sum += a;
+    return sum / float(n);
+}
+
+// Shortest round-trip decimal with at least one fractional digit: 48000.0, 22050.5.
+QString rateText(double rate) {
+    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+AudioRecordingService::AudioRecordingService(InputFactory inputFactory, AudioBufferSink* sink,
+                                             Scheduler& scheduler, AppLogger& logger, QObject* parent)
+    : QObject(parent), inputFactory_(std::move(inputFactory)), sink_(sink), scheduler_(scheduler),
+      logger_(logger), storage_(logger) {
+#ifdef __linux__
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+        connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+            eventfd_t value = 0;
+            eventfd_read(wakeFd_, &value);
+            wakePending_.store(false);
+            drainPending();
+        });
+    }
+#endif
+}
+
+AudioRecordingService::~AudioRecordingService() {
+    stopTimer();
+    if (input_)
+        input_->stop();
+    delete wakeNotifier_;
+#ifdef __linux__
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+#endif
+}
+
+AudioRecordingService& AudioRecordingService::shared() {
+    static auto* instance = new AudioRecordingService(
+        [] { return std::make_unique<MicrophoneAudioInput>(); }, nullptr, Scheduler::system(), AppLogger::shared());
+    return *instance;
+}
+
+// ---- start, pause, resume, stop (owner thread) --------------------------------------------------
+
+std::optional<QString> AudioRecordingService::startRecording(const QUuid& sessionID, RecordingMode mode,
+                                                             SegmentCallback onSegment) {
+    onSegmentAnalyzed_ = std::move(onSegment);
+    const std::optional<QString> root = sessionAudioDirectory();
+    if (!root)
+        return std::nullopt;
+    const QString folder = QDir(*root).filePath(SessionAudioStorage::folderName(sessionID));
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    if (input_) // a second start without a stop: only one input may deliver
+        input_->stop();
+    retiredInput_.reset();
+    std::unique_ptr<AudioInput> input = inputFactory_ ? inputFactory_() : nullptr;
+    QString error;
+    if (!input || !input->prepare(&error))
+        return error.isEmpty() ? QStringLiteral("no audio input device") : error;
+    if (!(input->sampleRate() > 0))
+        return QStringLiteral("the audio input reports no sample rate");
+    actualSampleRate_ = input->sampleRate();
+    emit sampleRateChanged();
+    logger_.info(QStringLiteral("Recording started. sampleRate=%1, mode=%2, sessionID=%3")
+                     .arg(rateText(actualSampleRate_), rawValue(mode), SessionAudioStorage::folderName(sessionID)));
+    resetAnalysis(actualSampleRate_);
+    if (sink_)
+        sink_->startAnalysis(actualSampleRate_);
+    connect(input.get(), &AudioInput::finished, this, &AudioRecordingService::inputFinished);
+    connect(input.get(), &AudioInput::failed, this, &AudioRecordingService::inputFailed);
+    input_ = std::move(input);
+    if (!input_->start(this, &error))
+        return error.isEmpty() ? QStringLiteral("the audio input did not start") : error;
+    setRecording(true, false);
+    startMs_ = scheduler_.now().toMSecsSinceEpoch();
+    pauseStartMs_.reset();
+    pauseAccumulatorMs_ = 0;
+    startTimer();
+    return std::nullopt;
+}
+
+void AudioRecordingService::pauseRecording() {
+    if (!isRecording_ || isPaused_)
+        return;
+    if (input_)
+        input_->pause();
+    setRecording(true, true);
+    pauseStartMs_ = scheduler_.now().toMSecsSinceEpoch();
+    stopTimer();
+    logger_.info(QStringLiteral("Recording paused at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
+}
+
+void AudioRecordingService::resumeRecording() {
+    if (!isRecording_ || !isPaused_)
+        return;
+    if (input_)
+        input_->resume(nullptr); // a failed restart is ignored: the night goes on without sound
+    setRecording(true, false);
+    if (pauseStartMs_)
+        pauseAccumulatorMs_ += scheduler_.now().toMSecsSinceEpoch() - *pauseStartMs_;
+    pauseStartMs_.reset();
+    startTimer();
+    logger_.info(QStringLiteral("Recording resumed at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
+}
+
+std::optional<QString> AudioRecordingService::stopRecording() {
+    stopTimer();
+    if (input_) {
+        input_->stop();
+        drainPending(); // segments finished before the stop still reach the callback
+        // Kept until the next start: stop may be called from inside the input's own pump().
+        input_->disconnect(this);
+        retiredInput_ = std::move(input_);
+    }
+    if (sink_)
+        sink_->stopAnalysis();
+    setRecording(false, false);
+    currentLevel_ = 0;
+    currentDB_ = kSilentDB;
+    waveform_.clear();
+    emit levelChanged();
+    emit waveformSamplesChanged();
+    logger_.info(QStringLiteral("Recording stopped. File: none"));
+    return std::nullopt;
+}
+
+void AudioRecordingService::setRecording(bool recording, bool paused) {
+    if (isRecording_ != recording) {
+        isRecording_ = recording;
+        emit isRecordingChanged();
+    }
+    if (isPaused_ != paused) {
+        isPaused_ = paused;
+        emit isPausedChanged();
+    }
+}
+
+// ---- elapsed time ---------------------------------------------------------------------------
+
+void AudioRecordingService::startTimer() {
+    stopTimer();
+    timerId_ = scheduler_.schedule(kTimerPeriod, [this] { tick(); }, true);
+}
+
+void AudioRecordingService::stopTimer() {
+    if (timerId_ != 0)
+        scheduler_.cancel(timerId_);
+    timerId_ = 0;
+}
+
+void AudioRecordingService::tick() {
+    if (!startMs_)
+        return;
+    const qint64 now = scheduler_.now().toMSecsSinceEpoch();
+    const qint64 currentPause = isPaused_ ? now - pauseStartMs_.value_or(now) : 0;
+    setElapsed(double(now - *startMs_ - (pauseAccumulatorMs_ + currentPause)) / 1000.0);
+}
+
+void AudioRecordingService::setElapsed(double seconds) {
+    if (elapsedTime_ == seconds)
+        return;
+    elapsedTime_ = seconds;
+    emit elapsedTimeChanged();
+}
+
+// ---- buffer processing (delivery thread) ----------------------------------------------------
+
+void AudioRecordingService::resetAnalysis(double sampleRate) {
+    segmentLength_ = std::size_t(std::floor(sampleRate * kSegmentSeconds));
+    for (SegmentSlot& slot : slots_) {
+        slot.samples.assign(segmentLength_ + kMaxChunk, 0.0f);
+        slot.count = 0;
+        slot.filled.store(false);
+    }
+    writeSlot_ = readSlot_ = 0;
+    meterHead_.store(0);
+    meterTail_.store(0);
+}
+
+void AudioRecordingService::consumeBuffer(const float* samples, int frameCount, std::int64_t sampleTime) {
+    if (!samples || frameCount <= 0)
+        return;
+    for (int pos = 0; pos < frameCount; pos += kMaxChunk)
+        processChunk(samples + pos, std::min(kMaxChunk, frameCount - pos));
+    if (sink_)
+        sink_->analyzeBuffer(samples, frameCount, sampleTime);
+    if (QThread::currentThread() == thread())
+        drainPending();
+    else
+        notifyOwner();
+}
+
+void AudioRecordingService::processBuffer(const float* samples, int frameCount) {
+    if (samples && frameCount > 0)
+        for (int pos = 0; pos < frameCount; pos += kMaxChunk)
+            processChunk(samples + pos, std::min(kMaxChunk, frameCount - pos));
+}
+
+void AudioRecordingService::processChunk(const float* samples, int frameCount) {
+    const float rms = std::sqrt(meanSquare(samples, frameCount));
+    const float db = 20.0f * std::log10(std::max(rms, kRmsFloor));
+    pushMeter(std::clamp(rms * kMeterGain, 0.0f, 1.0f), db);
+
+    SegmentSlot& slot = slots_[std::size_t(writeSlot_)];
+    std::memcpy(slot.samples.data() + slot.count, samples, std::size_t(frameCount) * sizeof(float));
+    slot.count += std::size_t(frameCount);
+    if (slot.count < segmentLength_)
+        return;
+    const std::size_t rest = slot.count - segmentLength_;
+    const int next = (writeSlot_ + 1) % kSegmentSlots;
+    SegmentSlot& nextSlot = slots_[std::size_t(next)];
+    if (nextSlot.filled.load(std::memory_order_acquire)) {
+        // The owner thread is kSegmentSlots segments behind: drop this segment rather than wait.
+        droppedSegments_.fetch_add(1, std::memory_order_relaxed);
+        std::memmove(slot.samples.data(), slot.samples.data() + segmentLength_, rest * sizeof(float));
+        slot.count = rest;
+        return;
+    }
+    std::memcpy(nextSlot.samples.data(), slot.samples.data() + segmentLength_, rest * sizeof(float));
+    nextSlot.count = rest;
+    slot.count = segmentLength_;
+    slot.db = db;
+    slot.filled.store(true, std::memory_order_release);
+    writeSlot_ = next;
+}
+
+void AudioRecordingService::pushMeter(float level, float db) {
+    const std::uint32_t head = meterHead_.load(std::memory_order_relaxed);
+    if (head - meterTail_.load(std::memory_order_acquire) >= kMeterSlots)
+        return; // owner thread far behind: the screen misses a meter value, nothing else
+    meters_[head % kMeterSlots] = {level, db};
+    meterHead_.store(head + 1, std::memory_order_release);
+}
+
+bool AudioRecordingService::readyForBuffer() const {
+    const int next = (writeSlot_ + 1) % kSegmentSlots;
+    const std::uint32_t queued = meterHead_.load(std::memory_order_relaxed) - meterTail_.load(std::memory_order_acquire);
+    return !slots_[std::size_t(next)].filled.load(std::memory_order_acquire) && queued + 8 < kMeterSlots;
+}
+
+void AudioRecordingService::notifyOwner() {
+    if (wakePending_.exchange(true))
+        return;
+#ifdef __linux__
+    if (wakeFd_ >= 0) {
+        eventfd_write(wakeFd_, 1);
+        return;
+    }
+#endif
+    QMetaObject::invokeMethod(this, [this] { wakePending_.store(false); drainPending(); }, Qt::QueuedConnection);
+}
+
+// ---- publishing (owner thread) ----------------------------------------------------------------
+
+void AudioRecordingService::drainPending() {
+    publishMeters();
+    publishSegments();
+    const std::int64_t drops = droppedSegments_.load();
+    if (drops != reportedDrops_) {
+        logger_.warn(QStringLiteral("Audio segments dropped: %1").arg(drops - reportedDrops_));
+        reportedDrops_ = drops;
+    }
+}
+
+void AudioRecordingService::publishMeters() {
+    const std::uint32_t head = meterHead_.load(std::memory_order_acquire);
+    std::uint32_t tail = meterTail_.load(std::memory_order_relaxed);
+    if (tail == head)
+        return;
+    for (; tail != head; ++tail) {
+        const Meter& meter = meters_[tail % kMeterSlots];
+        currentLevel_ = meter.level;
+        currentDB_ = meter.db;
+        waveform_.append(meter.level);
+    }
+    meterTail_.store(tail, std::memory_order_release);
+    if (waveform_.size() > kMaxWaveformSamples)
+        waveform_.remove(0, waveform_.size() - kMaxWaveformSamples);
+    emit levelChanged();
+    emit waveformSamplesChanged();
+}
+
+void AudioRecordingService::publishSegments() {
+    for (;;) {
+        SegmentSlot& slot = slots_[std::size_t(readSlot_)];
+        if (!slot.filled.load(std::memory_order_acquire))
+            return;
+        std::vector<float> segment = std::move(slot.samples);
+        segment.resize(slot.count);
+        const float db = slot.db;
+        slot.samples.assign(segmentLength_ + kMaxChunk, 0.0f);
+        slot.count = 0;
+        slot.filled.store(false, std::memory_order_release);
+        readSlot_ = (readSlot_ + 1) % kSegmentSlots;
+        if (onSegmentAnalyzed_)
+            onSegmentAnalyzed_(std::move(segment), db, actualSampleRate_);
+    }
+}

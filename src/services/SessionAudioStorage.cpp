@@ -1,0 +1,79 @@
+#include "services/SessionAudioStorage.h"
+#include "models/AppLogger.h"
+#include "models/AppPaths.h"
+#include "platform/AudioFiles.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+const QString kRootName = QStringLiteral("AudioSessions");
+} // namespace
+
+SessionAudioStorage::SessionAudioStorage(AppLogger& logger) : logger_(logger) {}
+
+std::optional<QString> SessionAudioStorage::sessionAudioDirectory() const {
+    const QString documents = documentsDirectory();
+    if (documents.isEmpty())
+        return std::nullopt;
+    return QDir(documents).filePath(kRootName);
+}
+
+QString SessionAudioStorage::folderName(const QUuid& sessionID) {
+    return sessionID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> SessionAudioStorage::clipFileName(double timestamp) {
+    // Beyond ±2^53 a double no longer holds whole seconds, and no night is that long.
+    if (!std::isfinite(timestamp) || std::fabs(timestamp) >= 9007199254740992.0)
+        return std::nullopt;
+    return QStringLiteral("clip_%1.m4a").arg(qint64(std::trunc(timestamp)));
+}
+
+std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float* samples, std::size_t count,
+                                                                    double sampleRate, const QUuid& sessionID,
+                                                                    double timestamp) {
+    const std::optional<QString> root = sessionAudioDirectory();
+    if (!root)
+        return std::nullopt;
+    const QString night = folderName(sessionID);
+    const QString folder = QDir(*root).filePath(night);
+    QDir().mkpath(folder); // a failure shows up as a failed write below
+    const std::optional<QString> fileName = clipFileName(timestamp);
+    QString error;
+    if (!fileName)
+        error = QStringLiteral("the clip's timestamp is not a finite number");
+    else if (!(sampleRate > 0) || !std::isfinite(sampleRate))
+        error = QStringLiteral("no audio format for sample rate %1").arg(sampleRate);
+    else if (writeAacM4a(QDir(folder).filePath(*fileName), samples, count, sampleRate, &error)) {
+        logger_.info(QStringLiteral("Saved clip: %1, samples=%2, duration=%3s")
+                         .arg(*fileName)
+                         .arg(count)
+                         .arg(QString::asprintf("%.1f", double(count) / sampleRate)));
+        return kRootName + QLatin1Char('/') + night + QLatin1Char('/') + *fileName;
+    }
+    logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);
+    return std::nullopt;
+}
+
+void SessionAudioStorage::deleteSessionAudio(const QUuid& sessionID) {
+    const std::optional<QString> root = sessionAudioDirectory();
+    if (!root)
+        return;
+    QDir(QDir(*root).filePath(folderName(sessionID))).removeRecursively();
+}
+
+double SessionAudioStorage::storageUsedMB() const {
+    const std::optional<QString> root = sessionAudioDirectory();
+    if (!root || !QFileInfo(*root).isDir())
+        return 0;
+    qint64 bytes = 0;
+    QDirIterator it(*root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return double(bytes) / 1048576.0;
+}

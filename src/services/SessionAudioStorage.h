@@ -1,0 +1,42 @@
+#pragma once
+// The folder tree that holds every night's audio: documents/"AudioSessions"/<NIGHT-UUID>/clip_T.m4a.
+// Clips are AAC in .m4a (mono, 64 kb/s, the samples' own rate), written under a temporary name and
+// renamed into place when complete. Every failure ends in an absent result; only write failures are
+// logged. Used on the main thread.
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+class AppLogger;
+
+class SessionAudioStorage {
+public:
+    /// Paths below documentsDirectory() (models/AppPaths.h), read at each call.
+    explicit SessionAudioStorage(AppLogger& logger);
+
+    /// documents + "AudioSessions"; absent when there is no documents directory. Not created here.
+    std::optional<QString> sessionAudioDirectory() const;
+    /// The night's folder in upper-case UUID form (36 characters with hyphens).
+    static QString folderName(const QUuid& sessionID);
+    /// "clip_" + whole seconds of timestamp (truncated toward zero) + ".m4a"; absent when the
+    /// timestamp is not a finite number that fits.
+    static std::optional<QString> clipFileName(double timestamp);
+
+    /// Writes the clip and returns its path relative to the documents directory
+    /// ("AudioSessions/<ID>/clip_T.m4a"), or absent when nothing was written (then logged).
+    /// A clip with the same whole-second timestamp replaces the earlier file.
+    std::optional<QString> saveAudioClipFromBuffer(const float* samples, std::size_t count, double sampleRate,
+                                                   const QUuid& sessionID, double timestamp);
+    std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double sampleRate,
+                                                   const QUuid& sessionID, double timestamp) {
+        return saveAudioClipFromBuffer(samples.data(), samples.size(), sampleRate, sessionID, timestamp);
+    }
+    /// Removes the night's folder with everything in it; missing folders are ignored.
+    void deleteSessionAudio(const QUuid& sessionID);
+    /// Total size of all files under the root in mebibytes; 0 when the root is missing.
+    double storageUsedMB() const;
+
+private:
+    AppLogger& logger_;
+};
