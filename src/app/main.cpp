@@ -1,15 +1,20 @@
+#include "app/DormivoxApp.h"
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Dormivox"));
     QGuiApplication::setApplicationName(QStringLiteral("Dormivox"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Dormivox/Main.qml")));
+    QString error;
+    auto dormivox = DormivoxApp::create(&error);
+    if (!dormivox) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (!dormivox->show())
+        return 1;
     return QGuiApplication::exec();
 }

@@ -6,6 +6,8 @@
 #include "platform/Scheduler.h"
 #include "services/AudioRecordingService.h"
 #include "services/SnoreDetectionEngine.h"
+#include "services/SnoringClassifier.h"
+#include "services/SoundClassifierService.h"
 #include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
 #include <QFileInfo>
@@ -39,7 +41,14 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     auto settings = nightSettings(scratch, options);
     AppLogger& logger = AppLogger::shared();
     ManualScheduler clock(options.start.value_or(defaultStart(path, info->durationSeconds)));
-    SnoreDetectionEngine engine(clock, logger);
+    // The classifier runs inline, so it has seen every buffer of a segment before that segment
+    // is classified, exactly as a live night that keeps up.
+    std::unique_ptr<SoundClassifierService> classifier;
+    if (options.useClassifier)
+        classifier = std::make_unique<SoundClassifierService>(
+            std::make_unique<SnoringClassifier>(), SoundClassifierService::Mode::Synchronous, clock,
+            &logger);
+    SnoreDetectionEngine engine(clock, logger, classifier.get());
     FileAudioInput* input = nullptr;
     AudioRecordingService capture(
         [&input, &path] {
@@ -47,7 +56,7 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
             input = file.get();
             return file;
         },
-        nullptr, clock, logger);
+        classifier.get(), clock, logger);
     CaptureAdapter captureAdapter(capture);
     AnalyzerAdapter analyzer(engine);
     SilentNightPeripherals quiet;

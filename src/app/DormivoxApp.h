@@ -1,0 +1,36 @@
+#pragma once
+// The application: opens the record store, seeds the catalogues, creates the one night controller
+// over the shared services, saves a running night whenever the app is left or ends, and shows the
+// window.
+#include "models/ModelContainer.h"
+#include "platform/DesktopScreenControl.h"
+#include "platform/TerminationSignals.h"
+#include "viewmodels/NightPortAdapters.h"
+#include "viewmodels/RecordViewModel.h"
+#include <QQmlApplicationEngine>
+#include <memory>
+
+class DormivoxApp {
+public:
+    /// Opens the store; on failure *error holds "Failed to create ModelContainer: " + the reason.
+    static std::unique_ptr<DormivoxApp> create(QString* error);
+    ~DormivoxApp();
+
+    /// Loads the window; false when the QML cannot be loaded.
+    bool show();
+    ModelContainer& modelContainer() { return *modelContainer_; }
+
+private:
+    explicit DormivoxApp(std::unique_ptr<ModelContainer> container);
+    void watchLifecycle();
+
+    std::unique_ptr<ModelContainer> modelContainer_;
+    DesktopScreenControl screen_;
+    CaptureAdapter capture_;
+    AnalyzerAdapter analyzer_;
+    SleepSoundAdapter sleepSound_;
+    AlarmAdapter alarm_;
+    RecordViewModel recordViewModel_;
+    TerminationSignals termination_;
+    QQmlApplicationEngine engine_;
+};
