@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dormivox
 
@@ -45,8 +46,8 @@ ApplicationWindow {
     Rectangle {
         anchors.fill: parent
         color: "black"
-        opacity: 1 - Screen.brightness
-        visible: RecordViewModel.isScreenDimmed || Screen.brightness < 1
+        opacity: 1 - ScreenControl.brightness
+        visible: RecordViewModel.isScreenDimmed || ScreenControl.brightness < 1
         MouseArea {
             anchors.fill: parent
             enabled: RecordViewModel.isScreenDimmed

@@ -59,7 +59,7 @@ void DormivoxApp::watchLifecycle() {
 bool DormivoxApp::show() {
     qmlRegisterSingletonInstance("Dormivox", 1, 0, "RecordViewModel", &recordViewModel_);
     qmlRegisterSingletonInstance("Dormivox", 1, 0, "AppSettings", &AppSettings::shared());
-    qmlRegisterSingletonInstance("Dormivox", 1, 0, "Screen", &screen_);
+    qmlRegisterSingletonInstance("Dormivox", 1, 0, "ScreenControl", &screen_);
     qmlRegisterSingletonInstance("Dormivox", 1, 0, "Texts", &Texts::shared());
     engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Dormivox/Main.qml")));
     return !engine_.rootObjects().isEmpty();
