@@ -23,6 +23,15 @@ QString ffmpegError(int code) {
     return QString::fromUtf8(text);
 }
 
+// Failures are reported to callers as errors; FFmpeg's own console chatter is not wanted.
+void quietFfmpeg() {
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)once;
+}
+
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -67,6 +76,7 @@ public:
 
     QString write(const QString& path, const float* samples, std::size_t count, double rate,
                   const WriterSettings& settings) {
+        quietFfmpeg();
         if (!(rate >= 1 && rate <= 1e6) || std::floor(rate) != rate)
             return QStringLiteral("unsupported sample rate %1").arg(rate);
         file_.setFileName(path);
@@ -198,6 +208,7 @@ void AudioFileReader::close() {
 }
 
 bool AudioFileReader::open(const QString& path, QString* error) {
+    quietFfmpeg();
     close();
     error_.clear();
     auto fail = [&](const QString& text) {
