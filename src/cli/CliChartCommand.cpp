@@ -1,0 +1,41 @@
+// chart: a night's chart as a PNG picture.
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "services/NightChart.h"
+#include <QFileInfo>
+
+namespace cli {
+
+int runChart(const QStringList& args) {
+    CommandLine line(QStringLiteral("chart"), QStringLiteral("ID -o FILE.png [--size WxH]"),
+                     QStringLiteral("Draws the night chart (segments by level over time, the "
+                                    "breathing strip, the scores) as a PNG picture."));
+    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG file to write."), QStringLiteral("FILE")});
+    line.addOption({QStringLiteral("size"), QStringLiteral("Picture size in pixels (default 1400x640)."), QStringLiteral("WxH")});
+    if (auto exit = line.parse(args, 1, 1))
+        return *exit;
+    const QString target = line.value(QStringLiteral("output"));
+    if (target.isEmpty())
+        return usageError(line.command(), QStringLiteral("-o FILE is required"));
+    QSize size(1400, 640);
+    if (line.isSet(QStringLiteral("size"))) {
+        const QStringList parts = line.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        if (size.width() < 640 || size.height() < 400 || size.width() > 8000 || size.height() > 8000)
+            return usageError(line.command(), QStringLiteral("--size must be WxH, from 640x400 to 8000x8000"));
+    }
+    if (!applyDataDirectory(line))
+        return kExitFailure;
+    const auto store = openStore();
+    if (!store)
+        return kExitFailure;
+    const SessionPtr session = findSession(store->mainContext(), line.positional().first());
+    if (!session)
+        return kExitFailure;
+    QString error;
+    if (!NightChart::savePng(*session, QFileInfo(target).absoluteFilePath(), &error, size))
+        return fail(target, error);
+    return 0;
+}
+
+} // namespace cli

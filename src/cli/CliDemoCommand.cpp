@@ -1,0 +1,62 @@
+// demo-night: a synthetic night as a WAV file.
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "services/DemoNightGenerator.h"
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+/// A number option within [lo, hi]; absent after printing a usage error.
+std::optional<double> numberOption(const CommandLine& line, const char* name, double fallback,
+                                   double lo, double hi) {
+    if (!line.isSet(QLatin1String(name)))
+        return fallback;
+    bool ok = false;
+    const double value = line.value(QLatin1String(name)).toDouble(&ok);
+    if (!ok || !(value >= lo && value <= hi)) {
+        usageError(line.command(), QStringLiteral("--%1 must be a number from %2 to %3")
+                                       .arg(QLatin1String(name)).arg(lo).arg(hi));
+        return std::nullopt;
+    }
+    return value;
+}
+} // namespace
+
+int runDemoNight(const QStringList& args) {
+    CommandLine line(QStringLiteral("demo-night"),
+                     QStringLiteral("-o FILE [--hours H] [--seed N] [--snoring-share X] [--rate HZ]"),
+                     QStringLiteral("Writes a synthetic night (room noise, breathing, snoring bouts, "
+                                    "a few other sounds) as a 16-bit mono WAV file."));
+    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The WAV file to write."), QStringLiteral("FILE")});
+    line.addOption({QStringLiteral("hours"), QStringLiteral("Length of the night (default 8)."), QStringLiteral("H")});
+    line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same night (default 1)."), QStringLiteral("N")});
+    line.addOption({QStringLiteral("snoring-share"), QStringLiteral("Share of the night spent snoring, 0 to 1 (default 0.25)."), QStringLiteral("X")});
+    line.addOption({QStringLiteral("rate"), QStringLiteral("Sample rate, 22050 or 48000 (default 48000)."), QStringLiteral("HZ")});
+    if (auto exit = line.parse(args, 0, 0))
+        return *exit;
+    const QString target = line.value(QStringLiteral("output"));
+    if (target.isEmpty())
+        return usageError(line.command(), QStringLiteral("-o FILE is required"));
+    DemoNightOptions options;
+    const auto hours = numberOption(line, "hours", 8, 0.0005, 12);
+    const auto share = numberOption(line, "snoring-share", 0.25, 0, 1);
+    const auto rate = numberOption(line, "rate", 48000, 0, 1e6);
+    if (!hours || !share || !rate)
+        return kExitUsage;
+    if (*rate != 22050 && *rate != 48000)
+        return usageError(line.command(), QStringLiteral("--rate must be 22050 or 48000"));
+    bool seedOk = true;
+    options.seed = line.isSet(QStringLiteral("seed")) ? line.value(QStringLiteral("seed")).toULongLong(&seedOk) : 1;
+    if (!seedOk)
+        return usageError(line.command(), QStringLiteral("--seed must be a whole number"));
+    options.hours = *hours;
+    options.snoringShare = *share;
+    options.sampleRate = int(*rate);
+    QString error;
+    if (!writeDemoNightWav(QFileInfo(target).absoluteFilePath(), options, &error))
+        return fail(target, error);
+    return 0;
+}
+
+} // namespace cli

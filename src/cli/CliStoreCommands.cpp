@@ -1,0 +1,205 @@
+// Commands over the stored nights: list, report, export-csv, backup, import, delete.
+#include "cli/CliCommands.h"
+#include "cli/CliNightJson.h"
+#include "cli/CliSupport.h"
+#include "models/AppLogger.h"
+#include "models/AppSettings.h"
+#include "services/ExportService.h"
+#include "services/SessionAudioStorage.h"
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace cli {
+
+namespace {
+
+const QCommandLineOption kOutputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                       QStringLiteral("Write to FILE."), QStringLiteral("FILE"));
+
+/// Parses, applies --data-dir and opens the store; an exit code when the command must end.
+struct StoreCommand {
+    CommandLine line;
+    std::unique_ptr<ModelContainer> store;
+
+    StoreCommand(const char* name, const char* synopsis, const char* description)
+        : line(QLatin1String(name), QLatin1String(synopsis), QLatin1String(description)) {}
+
+    std::optional<int> start(const QStringList& args, int minPositional, int maxPositional) {
+        if (auto exit = line.parse(args, minPositional, maxPositional))
+            return exit;
+        return open();
+    }
+    /// After parse(): applies --data-dir and opens the store.
+    std::optional<int> open() {
+        if (!applyDataDirectory(line))
+            return kExitFailure;
+        store = openStore();
+        return store ? std::nullopt : std::optional<int>(kExitFailure);
+    }
+    ModelContext& context() { return store->mainContext(); }
+};
+
+/// The -o target, or a usage error when it is missing.
+std::optional<QString> requiredOutput(const CommandLine& line) {
+    const QString target = line.value(kOutputOption.names().first());
+    if (target.isEmpty())
+        return std::nullopt;
+    return QFileInfo(target).absoluteFilePath();
+}
+
+/// Lets the export service write into a private folder beside the target, then moves the file
+/// into place, so a failed export never leaves a half-written target behind.
+int exportTo(const QString& target, ModelContext& context,
+             const std::function<std::optional<QString>(const ExportService&)>& produce) {
+    if (QFileInfo(target).isDir())
+        return fail(target, QStringLiteral("is a directory"));
+    QTemporaryDir scratch(QFileInfo(target).absolutePath() + QStringLiteral("/.dormivox-XXXXXX"));
+    if (!scratch.isValid())
+        return fail(target, QStringLiteral("cannot write here (") + scratch.errorString() + QLatin1Char(')'));
+    const ExportService service(AppSettings::shared(), &context, scratch.path());
+    const std::optional<QString> written = produce(service);
+    if (!written)
+        return fail(target, QStringLiteral("the export failed"));
+    QString error;
+    if (!moveIntoPlace(*written, target, &error))
+        return fail(target, error);
+    out(target + QLatin1Char('\n'));
+    return 0;
+}
+
+QString listLine(const SleepSession& s) {
+    return QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+        .arg(s.idString())
+        .arg(s.startDate().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+        .arg(s.formattedDuration(), -10)
+        .arg(QString::asprintf("%6.0f", double(s.snoreScore())))
+        .arg(QString::asprintf("%9.0f%%", double(s.breathFlowScore())))
+        .arg(QString::asprintf("%5.1f", double(s.bdi())))
+        .arg(s.recordingMode());
+}
+
+} // namespace
+
+int runList(const QStringList& args) {
+    StoreCommand c("list", "[--json]", "Lists the stored nights, newest first.");
+    c.line.addOption({QStringLiteral("json"), QStringLiteral("Print a JSON array.")});
+    if (auto exit = c.start(args, 0, 0))
+        return *exit;
+    auto sessions = fetchAllSessions(c.context());
+    if (!sessions)
+        return kExitFailure;
+    std::reverse(sessions->begin(), sessions->end());
+    if (c.line.isSet(QStringLiteral("json"))) {
+        QJsonArray nights;
+        for (const SessionPtr& s : *sessions)
+            nights.append(nightListJson(*s));
+        out(QString::fromUtf8(QJsonDocument(nights).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+    QString text = QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                       .arg(QStringLiteral("ID"), -36).arg(QStringLiteral("Start"), -16)
+                       .arg(QStringLiteral("Duration"), -10).arg(QStringLiteral("Snore"))
+                       .arg(QStringLiteral("BreathFlow")).arg(QStringLiteral("  BDI"))
+                       .arg(QStringLiteral("Mode"));
+    for (const SessionPtr& s : *sessions)
+        text += listLine(*s);
+    out(text);
+    return 0;
+}
+
+int runReport(const QStringList& args) {
+    StoreCommand c("report", "ID", "Prints the report of one night.");
+    if (auto exit = c.start(args, 1, 1))
+        return *exit;
+    const SessionPtr session = findSession(c.context(), c.line.positional().first());
+    if (!session)
+        return kExitFailure;
+    out(ExportService(AppSettings::shared()).generateSessionReport(*session) + QLatin1Char('\n'));
+    return 0;
+}
+
+int runExportCsv(const QStringList& args) {
+    StoreCommand c("export-csv", "[ID] -o FILE",
+                   "Writes one night's segments as CSV, or one row per night without ID.");
+    c.line.addOption(kOutputOption);
+    if (auto exit = c.line.parse(args, 0, 1))
+        return *exit;
+    const auto target = requiredOutput(c.line);
+    if (!target)
+        return usageError(c.line.command(), QStringLiteral("-o FILE is required"));
+    if (auto exit = c.open())
+        return *exit;
+    if (!c.line.positional().isEmpty()) {
+        const SessionPtr session = findSession(c.context(), c.line.positional().first());
+        if (!session)
+            return kExitFailure;
+        return exportTo(*target, c.context(),
+                        [&](const ExportService& s) { return s.exportSessionToCSV(*session); });
+    }
+    auto sessions = fetchAllSessions(c.context());
+    if (!sessions)
+        return kExitFailure;
+    return exportTo(*target, c.context(),
+                    [&](const ExportService& s) { return s.exportAllSessionsToCSV(*sessions); });
+}
+
+int runBackup(const QStringList& args) {
+    StoreCommand c("backup", "-o FILE", "Writes every night and the main settings as JSON.");
+    c.line.addOption(kOutputOption);
+    if (auto exit = c.line.parse(args, 0, 0))
+        return *exit;
+    const auto target = requiredOutput(c.line);
+    if (!target)
+        return usageError(c.line.command(), QStringLiteral("-o FILE is required"));
+    if (auto exit = c.open())
+        return *exit;
+    return exportTo(*target, c.context(), [](const ExportService& s) { return s.exportFullBackup(); });
+}
+
+int runImport(const QStringList& args) {
+    StoreCommand c("import", "FILE",
+                   "Reads a JSON backup: its settings and the nights not stored yet.");
+    if (auto exit = c.start(args, 1, 1))
+        return *exit;
+    const QFileInfo file(c.line.positional().first());
+    if (!file.exists())
+        return fail(file.filePath(), QStringLiteral("no such file"));
+    if (!file.isFile() || !file.isReadable())
+        return fail(file.filePath(), QStringLiteral("cannot read the file"));
+    const auto before = c.context().fetchCount<SleepSession>();
+    const ExportService service(AppSettings::shared());
+    if (!service.importFullBackup(file.absoluteFilePath(), c.context(), AppSettings::shared()))
+        return fail(file.filePath(), QStringLiteral("not a Dormivox backup; nothing imported"));
+    if (c.context().hasChanges())
+        return fail(file.filePath(), QStringLiteral("could not store the nights: ") + c.context().lastError());
+    const auto after = c.context().fetchCount<SleepSession>();
+    out(QStringLiteral("Imported %1 night(s)\n").arg(after.value_or(0) - before.value_or(0)));
+    return 0;
+}
+
+int runDelete(const QStringList& args) {
+    StoreCommand c("delete", "ID [--audio-only]", "Deletes a night with its audio, or only its audio.");
+    c.line.addOption({QStringLiteral("audio-only"),
+                      QStringLiteral("Keep the night; delete only its audio files.")});
+    if (auto exit = c.start(args, 1, 1))
+        return *exit;
+    const SessionPtr session = findSession(c.context(), c.line.positional().first());
+    if (!session)
+        return kExitFailure;
+    SessionAudioStorage(AppLogger::shared()).deleteSessionAudio(session->id());
+    if (c.line.isSet(QStringLiteral("audio-only"))) {
+        const auto clips = session->audioSamples(); // copy: detaching edits the list
+        for (const AudioSamplePtr& clip : clips)
+            session->removeAudioSample(clip);
+    } else {
+        c.context().remove(session);
+    }
+    if (!c.context().save())
+        return fail(c.line.positional().first(), QStringLiteral("could not update the store: ") + c.context().lastError());
+    return 0;
+}
+
+} // namespace cli

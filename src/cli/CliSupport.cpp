@@ -1,0 +1,153 @@
+#include "cli/CliSupport.h"
+#include "models/AppPaths.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QUuid>
+#include <cstdio>
+
+namespace cli {
+
+int fail(const QString& subject, const QString& reason) {
+    const QString line = subject.isEmpty() ? reason : subject + QStringLiteral(": ") + reason;
+    std::fprintf(stderr, "dormivox-cli: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+    return kExitFailure;
+}
+
+int usageError(const QString& command, const QString& reason) {
+    std::fprintf(stderr, "dormivox-cli %s: %s (see dormivox-cli %s --help)\n",
+                 command.toUtf8().constData(), reason.toUtf8().constData(),
+                 command.toUtf8().constData());
+    return kExitUsage;
+}
+
+void out(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+CommandLine::CommandLine(QString command, QString synopsis, QString description)
+    : command_(std::move(command)), synopsis_(std::move(synopsis)) {
+    parser_.setApplicationDescription(description);
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser_.addHelpOption();
+    parser_.addOption({QStringLiteral("data-dir"),
+                       QStringLiteral("Keep the store, the audio and the settings in DIR instead "
+                                      "of the app's own data directory."),
+                       QStringLiteral("DIR")});
+}
+
+std::optional<int> CommandLine::parse(const QStringList& args, int minPositional,
+                                      int maxPositional) {
+    QStringList full = args;
+    full.prepend(QStringLiteral("dormivox-cli ") + command_);
+    if (!parser_.parse(full))
+        return usageError(command_, parser_.errorText());
+    if (parser_.isSet(QStringLiteral("help"))) {
+        QString help = parser_.helpText();
+        help.replace(QRegularExpression(QStringLiteral("^Usage: [^\\n]*")),
+                     QStringLiteral("Usage: dormivox-cli ") + command_ + QLatin1Char(' ') + synopsis_);
+        out(help);
+        return 0;
+    }
+    positional_ = parser_.positionalArguments();
+    if (positional_.size() < minPositional)
+        return usageError(command_, QStringLiteral("missing argument"));
+    if (maxPositional >= 0 && positional_.size() > maxPositional)
+        return usageError(command_, QStringLiteral("unexpected argument \"%1\"")
+                                        .arg(positional_.value(maxPositional)));
+    return std::nullopt;
+}
+
+bool applyDataDirectory(const CommandLine& line) {
+    if (!line.isSet(QStringLiteral("data-dir"))) {
+        if (!documentsDirectory().isEmpty())
+            return true;
+        fail(QString(), QStringLiteral("no data directory on this system (use --data-dir)"));
+        return false;
+    }
+    const QString dir = QFileInfo(line.value(QStringLiteral("data-dir"))).absoluteFilePath();
+    if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
+        fail(dir, QStringLiteral("cannot create or write the data directory"));
+        return false;
+    }
+    setDocumentsDirectory(dir);
+    // The settings travel with the data directory, so a separate data directory is a separate
+    // profile (an import there leaves the app's own settings alone).
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    return true;
+}
+
+std::unique_ptr<ModelContainer> openStore() {
+    QString error;
+    auto store = ModelContainer::open(ModelContainer::defaultPath(), &error);
+    if (!store)
+        fail(QString(), error.isEmpty() ? ModelContainer::defaultPath() + QStringLiteral(": cannot open the store") : error);
+    return store;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool moveIntoPlace(const QString& source, const QString& target, QString* error) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+            *error = in.error() != QFile::NoError ? in.errorString() : file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    in.remove();
+    return true;
+}
+
+SessionPtr findSession(ModelContext& context, const QString& id) {
+    const QUuid uuid(id.trimmed());
+    if (uuid.isNull()) {
+        fail(id, QStringLiteral("not a night id"));
+        return nullptr;
+    }
+    const auto sessions = fetchAllSessions(context);
+    if (!sessions)
+        return nullptr;
+    for (const SessionPtr& session : *sessions)
+        if (session->id() == uuid)
+            return session;
+    fail(id, QStringLiteral("no night with this id"));
+    return nullptr;
+}
+
+std::optional<std::vector<SessionPtr>> fetchAllSessions(ModelContext& context) {
+    auto sessions = context.fetchSessions(SortOrder::startDateAscending);
+    if (!sessions)
+        fail(QString(), QStringLiteral("cannot read the store: ") + context.lastError());
+    return sessions;
+}
+
+} // namespace cli

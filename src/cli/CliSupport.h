@@ -1,0 +1,67 @@
+#pragma once
+// What every dormivox-cli command shares: its option parser with --data-dir, the one-line error
+// form ("dormivox-cli: SUBJECT: REASON" on stderr, non-zero exit), and the record store of the
+// chosen data directory.
+#include "models/ModelContainer.h"
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace cli {
+
+/// Exit codes: 0 success, 1 a failure of the work itself, 2 a wrong command line.
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+/// Writes "dormivox-cli: subject: reason" (or without the subject when it is empty) to stderr
+/// and returns kExitFailure.
+int fail(const QString& subject, const QString& reason);
+/// The same with kExitUsage and a pointer to --help.
+int usageError(const QString& command, const QString& reason);
+/// Writes text to stdout as UTF-8, unchanged.
+void out(const QString& text);
+
+/// A command's parser: its synopsis, --data-dir and --help, plus the command's own options.
+class CommandLine {
+public:
+    CommandLine(QString command, QString synopsis, QString description);
+    QCommandLineParser& parser() { return parser_; }
+    void addOption(const QCommandLineOption& option) { parser_.addOption(option); }
+
+    /// Parses args (the command's own arguments, without the program and command names) and
+    /// checks the positional count. An exit code when the command must end now (--help, errors).
+    std::optional<int> parse(const QStringList& args, int minPositional, int maxPositional);
+    const QStringList& positional() const { return positional_; }
+    bool isSet(const QString& name) const { return parser_.isSet(name); }
+    QString value(const QString& name) const { return parser_.value(name); }
+    const QString& command() const { return command_; }
+
+private:
+    QString command_;
+    QString synopsis_;
+    QCommandLineParser parser_;
+    QStringList positional_;
+};
+
+/// Points the documents directory and the settings at --data-dir when given. Must run before
+/// anything reads settings, the log or the store; false (after printing why) when the directory
+/// cannot be made.
+bool applyDataDirectory(const CommandLine& line);
+
+/// Opens the store of the current documents directory; null after printing why.
+std::unique_ptr<ModelContainer> openStore();
+
+/// Writes bytes to path through a temporary file in the same folder, replacing the target only
+/// when complete; false with *error when the folder is not writable.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+/// Moves a finished file into place at target (same or other filesystem); false with *error.
+bool moveIntoPlace(const QString& source, const QString& target, QString* error);
+
+/// The stored night with this id (any case, braces optional); null after printing why.
+SessionPtr findSession(ModelContext& context, const QString& id);
+/// Every stored night, oldest first; absent after printing why.
+std::optional<std::vector<SessionPtr>> fetchAllSessions(ModelContext& context);
+
+} // namespace cli
