@@ -1,0 +1,70 @@
+#include "services/DecimalFormat.h"
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr double kExponentFrom = 1e16;
+constexpr double kExponentBelow = 1e-4;
+
+template <typename T> std::string shortest(T value, std::chars_format format) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    return std::string(buffer, result.ptr);
+}
+
+// Rebuilds plain positional notation from the shortest scientific digits, so that whole numbers
+// keep their ".0" and the digits stay the shortest round-trip ones.
+std::string positional(const std::string& scientific) {
+    const auto e = scientific.find('e');
+    std::string mantissa = scientific.substr(0, e);
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    std::string sign;
+    if (!mantissa.empty() && mantissa[0] == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.')
+            digits += c;
+    const int pointAt = 1 + exponent; // digits before the decimal point
+    std::string out;
+    if (pointAt <= 0) {
+        out = "0." + std::string(std::size_t(-pointAt), '0') + digits;
+    } else if (std::size_t(pointAt) >= digits.size()) {
+        out = digits + std::string(std::size_t(pointAt) - digits.size(), '0') + ".0";
+    } else {
+        out = digits.substr(0, std::size_t(pointAt)) + "." + digits.substr(std::size_t(pointAt));
+    }
+    return sign + out;
+}
+
+template <typename T> std::string defaultDecimalOf(T value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    const T magnitude = std::fabs(value);
+    const std::string scientific = shortest(value, std::chars_format::scientific);
+    if (magnitude >= T(kExponentFrom) || (magnitude < T(kExponentBelow) && magnitude != 0))
+        return scientific;
+    return positional(scientific);
+}
+
+template <typename T> std::string jsonNumberOf(T value) {
+    if (!std::isfinite(value))
+        return "null";
+    return shortest(value, std::chars_format::general);
+}
+} // namespace
+
+std::string defaultDecimal(float value) { return defaultDecimalOf(value); }
+std::string defaultDecimal(double value) { return defaultDecimalOf(value); }
+std::string jsonNumber(float value) { return jsonNumberOf(value); }
+std::string jsonNumber(double value) { return jsonNumberOf(value); }
+
+QString fixedDecimal(double value, int digits) {
+    // QString::asprintf formats in the C locale whatever LC_NUMERIC the process runs with.
+    return QString::asprintf("%.*f", digits, value);
+}

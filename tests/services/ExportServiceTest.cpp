@@ -1,0 +1,123 @@
+// The CSV files, the text report and the number forms they use.
+#include "ExportTestSupport.h"
+#include "services/DecimalFormat.h"
+#include "services/ExportService.h"
+
+namespace {
+struct DecimalCase {
+    double value;
+    bool asFloat;
+    const char* text;
+};
+
+TEST(DecimalFormatTest, DefaultDecimalIsShortestWithFractionAndExponentBounds) {
+    const DecimalCase cases[] = {
+        {5, true, "5.0"},          {42.75, true, "42.75"},    {-3.1, true, "-3.1"},
+        {0, true, "0.0"},          {23.6, true, "23.6"},      {1e16, true, "1e+16"},
+        {1e-5, true, "1e-05"},     {1e-4, true, "0.0001"},    {123456.7, true, "123456.7"},
+        {1.5e-7, true, "1.5e-07"}, {1e15, false, "1000000000000000.0"},
+        {0.1, false, "0.1"},       {5, false, "5.0"},         {9.999e15, false, "9999000000000000.0"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.asFloat ? defaultDecimal(float(c.value)) : defaultDecimal(c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+}
+
+TEST(DecimalFormatTest, FixedIgnoresTheProcessLocale) {
+    EXPECT_EQ(fixedDecimal(3.27, 1), QStringLiteral("3.3"));
+    EXPECT_EQ(fixedDecimal(91.6, 0), QStringLiteral("92"));
+    EXPECT_EQ(jsonNumber(std::nanf("")), "null");
+}
+
+class ExportServiceTest : public ExportTestBase {
+protected:
+    ExportService service_{settings_, nullptr, dir_.path()};
+};
+
+TEST_F(ExportServiceTest, SessionCsvListsSegmentsInStableTimeOrder) {
+    auto night = makeNight("2025-03-12T21:41:07.250Z", nullptr);
+    const auto add = [&](double t, const char* level, const char* label, float e) {
+        night->addSegment(std::make_shared<SleepSegment>(t, QString::fromUtf8(level),
+                                                         QString::fromUtf8(label), e));
+    };
+    add(1e16, "Epic", "Normal", 1e-5f);
+    add(5, "Loud", "Reduced", 67.25f);
+    add(10.25, "loud", "Normal", -3.1f);
+    add(0, "Silence", "Normal", 31.5f);
+    add(5, "Quiet", "Low", 42);
+
+    const auto file = service_.exportSessionToCSV(*night);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, path("session_2025-03-12T21:41:07Z.csv"));
+    EXPECT_EQ(fileBytes(*file), exportFixture("session_segments.csv"));
+}
+
+TEST_F(ExportServiceTest, NightWithoutSegmentsGivesHeaderOnlyAndReplacesFile) {
+    auto night = makeNight("2025-03-12T21:41:07Z", nullptr);
+    addSegments(night, 3, SnoreLevel::loud);
+    ASSERT_TRUE(service_.exportSessionToCSV(*night));
+    auto empty = makeNight("2025-03-12T21:41:07Z", nullptr);
+    const auto file = service_.exportSessionToCSV(*empty);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fileBytes(*file), QByteArray("Timestamp,SnoreLevel,BreathLabel,EnergyDB\n"));
+}
+
+TEST_F(ExportServiceTest, AllSessionsCsvNewestFirstWithSafeNotes) {
+    auto rated = makeNight("2025-03-12T21:41:07Z", "2025-03-13T04:46:07Z");
+    rated->setSnoreScore(23.6f);
+    rated->setBreathFlowScore(91.6f);
+    rated->setBdi(3.27f);
+    rated->setBreathingRate(14);
+    rated->setRestRating(0);
+    rated->setFactorIDs({"alcohol", "back_sleeping"});
+    rated->setRemedyIDs({"nasal_strip"});
+    rated->setNotes(QStringLiteral("woke up, twice\r\nthen slept"));
+    auto sameStart = makeNight("2025-03-12T21:41:07Z", "2025-03-13T04:46:07Z");
+    sameStart->setSnoreScore(5);
+    sameStart->setBreathFlowScore(100);
+    sameStart->setBreathingRate(14);
+    sameStart->setRestRating(5);
+    auto open = makeNight("2025-03-13T22:10:00Z", nullptr);
+
+    const auto file = service_.exportAllSessionsToCSV({rated, open, sameStart});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, path("all_sessions.csv"));
+    EXPECT_EQ(fileBytes(*file), exportFixture("all_sessions.csv"));
+}
+
+TEST_F(ExportServiceTest, WriteFailureGivesNoneAndAConsoleLine) {
+    ExportService broken(settings_, nullptr, path("missing/dir"));
+    auto night = makeNight("2025-03-12T21:41:07Z", nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(broken.exportSessionToCSV(*night));
+    EXPECT_FALSE(broken.exportAllSessionsToCSV({night}));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Error exporting CSV: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nError exporting all sessions CSV: "), std::string::npos) << out;
+}
+
+TEST_F(ExportServiceTest, ReportOfTheExampleNight) {
+    auto night = makeNight("2025-03-12T21:41:07Z", "2025-03-13T04:46:07Z");
+    night->setSnoreScore(23.6f);
+    night->setBreathFlowScore(91.6f);
+    night->setBdi(3.27f);
+    night->setBreathingRate(14);
+    night->setNotes(QString());
+    EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_example.txt"));
+}
+
+TEST_F(ExportServiceTest, ReportWithRatingNotesAndSnoring) {
+    auto night = makeNight("2025-03-12T21:41:07Z", "2025-03-13T04:46:07Z");
+    night->setSnoreScore(23.6f);
+    night->setBreathFlowScore(91.6f);
+    night->setBdi(3.27f);
+    night->setBreathingRate(14);
+    night->setRestRating(0);
+    night->setNotes(QStringLiteral("Спал на спине, душно"));
+    addSegments(night, 24, SnoreLevel::loud);
+    addSegments(night, 12, SnoreLevel::quiet);
+    addSegments(night, 100, SnoreLevel::silence);
+    EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_full.txt"));
+}
+} // namespace
