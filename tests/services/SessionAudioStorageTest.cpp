@@ -1,0 +1,102 @@
+#include "models/AppLogger.h"
+#include "models/AppPaths.h"
+#include "platform/AudioFiles.h"
+#include "platform/AudioTestSignals.h"
+#include "services/SessionAudioStorage.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionAudioStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDocumentsDirectory(dir.path());
+        logger = std::make_unique<AppLogger>(dir.filePath("log.txt"));
+        storage = std::make_unique<SessionAudioStorage>(*logger);
+    }
+    void TearDown() override { setDocumentsDirectory({}); }
+    QStringList logLines() {
+        logger->flush();
+        QFile file(logger->logFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+            lines << line.section("] ", 1);
+        return lines;
+    }
+    QString nightFolder() const { return dir.filePath("AudioSessions/" + night.toString(QUuid::WithoutBraces).toUpper()); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppLogger> logger;
+    std::unique_ptr<SessionAudioStorage> storage;
+    QUuid night = QUuid::createUuid();
+};
+
+TEST_F(SessionAudioStorageTest, AClipIsNamedByItsWholeSecondAndItsPathIsRelative) {
+    const auto path = storage->saveAudioClipFromBuffer(sine(240000, 48000), 48000, night, 125.9);
+    const QString id = night.toString(QUuid::WithoutBraces).toUpper();
+    ASSERT_EQ(path, "AudioSessions/" + id + "/clip_125.m4a");
+    EXPECT_EQ(QDir(nightFolder()).entryList(QDir::Files), QStringList{"clip_125.m4a"});
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines()[0].startsWith("[INFO] ["));
+    EXPECT_TRUE(logLines()[0].endsWith("] Saved clip: clip_125.m4a, samples=240000, duration=5.0s"));
+    const auto info = readAudioFileInfo(QDir(documentsDirectory()).filePath(*path));
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->durationSeconds, 5.0, 0.05);
+}
+
+TEST_F(SessionAudioStorageTest, TwoClipsInTheSameSecondReplaceEachOther) {
+    const auto first = storage->saveAudioClipFromBuffer(sine(48000, 48000), 48000, night, 60.2);
+    const auto second = storage->saveAudioClipFromBuffer(sine(96000, 48000), 48000, night, 60.7);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QDir(nightFolder()).entryList(QDir::Files), QStringList{"clip_60.m4a"});
+    EXPECT_NEAR(readAudioFileInfo(QDir(documentsDirectory()).filePath(*second))->durationSeconds, 2.0, 0.05);
+}
+
+TEST_F(SessionAudioStorageTest, ClipNamesTruncateTowardZero) {
+    EXPECT_EQ(SessionAudioStorage::clipFileName(0.99), "clip_0.m4a");
+    EXPECT_EQ(SessionAudioStorage::clipFileName(-1.5), "clip_-1.m4a");
+    EXPECT_EQ(SessionAudioStorage::clipFileName(3600), "clip_3600.m4a");
+    EXPECT_EQ(SessionAudioStorage::clipFileName(std::nan("")), std::nullopt);
+    EXPECT_EQ(SessionAudioStorage::clipFileName(INFINITY), std::nullopt);
+}
+
+TEST_F(SessionAudioStorageTest, AFailedWriteLogsTheErrorLineAndReturnsNoPath) {
+    const std::vector<float> tone = sine(4800, 48000);
+    EXPECT_EQ(storage->saveAudioClipFromBuffer(tone, 0, night, 1), std::nullopt);
+    EXPECT_EQ(storage->saveAudioClipFromBuffer(tone, 48000, night, std::nan("")), std::nullopt);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith("[ERROR] [")) << line.toStdString();
+        EXPECT_TRUE(line.contains("] Error saving clip from buffer: ")) << line.toStdString();
+    }
+    EXPECT_TRUE(QDir(nightFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SessionAudioStorageTest, StorageUsedCountsEveryFileAndDeletionRemovesTheNight) {
+    EXPECT_EQ(storage->storageUsedMB(), 0.0);
+    ASSERT_TRUE(storage->saveAudioClipFromBuffer(sine(96000, 48000), 48000, night, 5));
+    const QUuid other = QUuid::createUuid();
+    ASSERT_TRUE(storage->saveAudioClipFromBuffer(sine(96000, 48000), 48000, other, 5));
+    qint64 bytes = 0;
+    for (const QUuid& id : {night, other})
+        bytes += QFileInfo(dir.filePath("AudioSessions/" + id.toString(QUuid::WithoutBraces).toUpper() + "/clip_5.m4a")).size();
+    EXPECT_GT(bytes, 0);
+    EXPECT_DOUBLE_EQ(storage->storageUsedMB(), double(bytes) / 1048576.0);
+
+    storage->deleteSessionAudio(night);
+    EXPECT_FALSE(QDir(nightFolder()).exists());
+    const QString otherClip = "AudioSessions/" + other.toString(QUuid::WithoutBraces).toUpper() + "/clip_5.m4a";
+    EXPECT_DOUBLE_EQ(storage->storageUsedMB(), double(QFileInfo(dir.filePath(otherClip)).size()) / 1048576.0);
+    const int linesBefore = int(logLines().size());
+    storage->deleteSessionAudio(QUuid::createUuid()); // a night without audio
+    EXPECT_EQ(logLines().size(), linesBefore);
+}
+
+} // namespace
