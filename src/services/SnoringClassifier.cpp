@@ -1,0 +1,145 @@
+#include "services/SnoringClassifier.h"
+#include "services/SnoringClassifierWeights.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace audiofeatures;
+
+namespace {
+constexpr std::string_view kSnoring = "snoring";
+constexpr std::string_view kBreathing = "breathing";
+constexpr std::string_view kNoise = "noise";
+constexpr std::string_view kSilence = "silence";
+constexpr std::size_t kMeanFlatness = 5 + 2 * kMelBands + 1;
+
+static_assert(snoring_weights::kInputs == kWindowFeatures, "weights do not match the features");
+
+float clamp01(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); }
+
+void sortByConfidence(ClassifierResult& r) {
+    std::stable_sort(r.items.begin(), r.items.begin() + r.count,
+                     [](const Classification& a, const Classification& b) { return a.confidence > b.confidence; });
+}
+} // namespace
+
+SnoringClassifier::SnoringClassifier() = default;
+SnoringClassifier::~SnoringClassifier() = default;
+
+std::vector<std::string_view> SnoringClassifier::knownLabels() const {
+    return {kSnoring, kBreathing, kNoise, kSilence};
+}
+
+bool SnoringClassifier::reset(double sampleRate) {
+    if (!std::isfinite(sampleRate) || sampleRate < 1000 || sampleRate > 384000)
+        return false;
+    if (!analyzer_ || analyzer_->sampleRate() != sampleRate) {
+        analyzer_ = std::make_unique<FrameAnalyzer>(sampleRate);
+        windowSamples_ = std::llround(kWindowSeconds * sampleRate);
+        hopSamples_ = std::llround(kHopSeconds * sampleRate);
+        const auto capacity = std::size_t(windowSamples_ / analyzer_->hop() + 2);
+        frame_.assign(std::size_t(analyzer_->length()), 0.0f);
+        frames_.assign(capacity, FrameVector{});
+        frameStarts_.assign(capacity, 0);
+        windowFrames_.reserve(capacity);
+        scratch_.reserve(int(capacity));
+    }
+    frameFill_ = 0;
+    framesDone_ = 0;
+    samplesSeen_ = 0;
+    nextWindowEnd_ = windowSamples_;
+    hasPrevious_ = false;
+    previous_ = 0;
+    return true;
+}
+
+void SnoringClassifier::push(const float* samples, int count, std::vector<ClassifierResult>& out) {
+    if (!analyzer_ || !samples)
+        return;
+    while (count > 0) {
+        const int chunk = int(std::min<long long>(count, nextWindowEnd_ - samplesSeen_));
+        feed(samples, chunk);
+        samples += chunk;
+        count -= chunk;
+        if (samplesSeen_ == nextWindowEnd_) {
+            completeWindow(out);
+            nextWindowEnd_ += hopSamples_;
+        }
+    }
+}
+
+void SnoringClassifier::feed(const float* samples, int count) {
+    const int n = analyzer_->length(), hop = analyzer_->hop();
+    for (int i = 0; i < count; ++i) {
+        // Non-finite input counts as silence rather than poisoning every feature downstream.
+        frame_[std::size_t(frameFill_++)] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        if (frameFill_ < n)
+            continue;
+        const std::size_t slot = std::size_t(framesDone_ % (long long)frames_.size());
+        frames_[slot] = analyzer_->analyze(frame_.data());
+        frameStarts_[slot] = framesDone_ * hop;
+        ++framesDone_;
+        std::copy(frame_.begin() + hop, frame_.end(), frame_.begin());
+        frameFill_ = n - hop;
+    }
+    samplesSeen_ += count;
+}
+
+void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
+    windowFrames_.clear();
+    const long long size = (long long)frames_.size();
+    const long long start = nextWindowEnd_ - windowSamples_;
+    for (long long j = std::max(0LL, framesDone_ - size); j < framesDone_; ++j) {
+        const std::size_t slot = std::size_t(j % size);
+        if (frameStarts_[slot] >= start && frameStarts_[slot] + analyzer_->length() <= nextWindowEnd_)
+            windowFrames_.push_back(frames_[slot]);
+    }
+    if (windowFrames_.empty())
+        return;
+    out.push_back(condense(0, int(windowFrames_.size())));
+}
+
+ClassifierResult SnoringClassifier::condense(int first, int count) {
+    ClassifierResult result;
+    const FrameVector* frames = windowFrames_.data() + first;
+    const double level = windowLevel(frames, count, scratch_);
+    if (level <= kSilenceLevelDb) {
+        result.add(kSilence, 1.0f);
+        result.add(kSnoring, 0.0f);
+        previous_ = 0;
+        hasPrevious_ = true;
+        return result;
+    }
+    const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
+    const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
+    const float p = modelProbability(features);
+    const float snoring = smoothedConfidence(p, previous_, hasPrevious_);
+    previous_ = p;
+    hasPrevious_ = true;
+    // "breathing" only for loud, turbulent (noise-like) snore-like sound, never above "snoring".
+    const float turbulent = clamp01((features[kMeanFlatness] - 0.05) / 0.25);
+    const float loud = clamp01((level + 50.0) / 20.0);
+    result.add(kSnoring, snoring);
+    result.add(kBreathing, snoring * turbulent * loud);
+    result.add(kNoise, clamp01(1.0 - snoring));
+    sortByConfidence(result);
+    return result;
+}
+
+float SnoringClassifier::modelProbability(const WindowVector& features) {
+    using namespace snoring_weights;
+    std::array<double, kHidden> hidden{};
+    for (int h = 0; h < kHidden; ++h) {
+        double sum = kB1[h];
+        for (int i = 0; i < kInputs; ++i)
+            sum += kW1[h * kInputs + i] * ((features[std::size_t(i)] - kMean[i]) / kScale[i]);
+        hidden[std::size_t(h)] = std::max(0.0, sum);
+    }
+    double logit = kB2[0];
+    for (int h = 0; h < kHidden; ++h)
+        logit += kW2[h] * hidden[std::size_t(h)];
+    return clamp01(1.0 / (1.0 + std::exp(-logit)));
+}
+
+float SnoringClassifier::smoothedConfidence(float probability, float previous, bool hasPrevious) {
+    return hasPrevious ? clamp01(std::sqrt(double(probability) * previous)) : probability;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Our on-device classifier: streaming frame features (dsp/AudioFeatures) condensed per 3-s window
+// and scored by a small neural network trained by tools/train_classifier.py.
+#include "dsp/AudioFeatures.h"
+#include "services/SoundClassifier.h"
+#include <memory>
+
+class SnoringClassifier final : public SoundClassifier {
+public:
+    static constexpr double kWindowSeconds = 3.0;
+    static constexpr double kHopSeconds = 1.5;
+    /// Windows at or below this 90th-percentile frame level are silence; the model is not asked.
+    static constexpr double kSilenceLevelDb = -85.0;
+
+    SnoringClassifier();
+    ~SnoringClassifier() override;
+
+    std::vector<std::string_view> knownLabels() const override;
+    bool reset(double sampleRate) override;
+    void push(const float* samples, int count, std::vector<ClassifierResult>& out) override;
+
+    /// The network's snoring probability for one window's features (also used by tests).
+    static float modelProbability(const audiofeatures::WindowVector& features);
+    /// Combines a window's probability with the previous window's: snoring lasts across windows.
+    static float smoothedConfidence(float probability, float previous, bool hasPrevious);
+
+private:
+    void feed(const float* samples, int count);
+    void completeWindow(std::vector<ClassifierResult>& out);
+    ClassifierResult condense(int first, int count);
+
+    std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
+    std::vector<float> frame_;            // the frame being filled
+    int frameFill_ = 0;
+    std::vector<audiofeatures::FrameVector> frames_; // ring of recent frame features
+    std::vector<long long> frameStarts_;
+    long long framesDone_ = 0;
+    long long samplesSeen_ = 0;
+    long long nextWindowEnd_ = 0;
+    long long windowSamples_ = 0, hopSamples_ = 0;
+    std::vector<audiofeatures::FrameVector> windowFrames_;
+    audiofeatures::WindowScratch scratch_;
+    float previous_ = 0;
+    bool hasPrevious_ = false;
+};

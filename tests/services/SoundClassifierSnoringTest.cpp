@@ -1,0 +1,111 @@
+#include "services/SnoringClassifier.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+std::vector<ClassifierResult> run(SnoringClassifier& c, const std::vector<float>& x, int buffer) {
+    std::vector<ClassifierResult> out;
+    out.reserve(64);
+    for (std::size_t at = 0; at < x.size(); at += std::size_t(buffer))
+        c.push(x.data() + at, int(std::min<std::size_t>(std::size_t(buffer), x.size() - at)), out);
+    return out;
+}
+
+float confidenceOf(const ClassifierResult& r, std::string_view label) {
+    for (int i = 0; i < r.count; ++i)
+        if (r.items[std::size_t(i)].label == label)
+            return r.items[std::size_t(i)].confidence;
+    return -1;
+}
+
+std::vector<float> noise(double rate, double seconds, float amplitude, float offset = 0) {
+    std::mt19937 rng(3);
+    std::normal_distribution<float> n(0.0f, amplitude);
+    std::vector<float> x(std::size_t(rate * seconds));
+    for (float& v : x)
+        v = std::clamp(n(rng) + offset, -1.0f, 1.0f);
+    return x;
+}
+} // namespace
+
+// One result per 1.5 s once 3 s have arrived, whatever the buffer size.
+TEST(SoundClassifierSnoringTest, OneResultPerHopAfterFirstWindow) {
+    for (int buffer : {1, 333, 4096, 100000}) {
+        SnoringClassifier c;
+        ASSERT_TRUE(c.reset(22050));
+        const auto results = run(c, noise(22050, 10.0, 0.05f), buffer);
+        EXPECT_EQ(results.size(), 5u) << buffer; // windows ending at 3, 4.5, 6, 7.5, 9 s
+    }
+}
+
+struct HardInput { const char* name; double rate; std::vector<float> samples; };
+
+TEST(SoundClassifierSnoringTest, HardInputsGiveFiniteConfidences) {
+    std::vector<float> nonFinite = noise(16000, 4, 0.1f);
+    nonFinite[100] = std::nanf("");
+    nonFinite[5000] = INFINITY;
+    std::vector<float> clipped = noise(44100, 4, 3.0f);
+    const std::vector<HardInput> inputs = {
+        {"silence", 48000, std::vector<float>(48000 * 4, 0.0f)},
+        {"dc", 48000, std::vector<float>(48000 * 4, 0.5f)},
+        {"clipped", 44100, clipped},
+        {"nonFinite", 16000, nonFinite},
+        {"dcOnNoise", 22050, noise(22050, 4, 0.01f, -0.4f)},
+    };
+    SnoringClassifier c; // one instance across rates, as across nights
+    for (const auto& in : inputs) {
+        ASSERT_TRUE(c.reset(in.rate)) << in.name;
+        const auto results = run(c, in.samples, 512);
+        ASSERT_FALSE(results.empty()) << in.name;
+        for (const auto& r : results) {
+            ASSERT_GT(r.count, 0);
+            for (int i = 0; i < r.count; ++i) {
+                EXPECT_TRUE(std::isfinite(r.items[std::size_t(i)].confidence)) << in.name;
+                EXPECT_GE(r.items[std::size_t(i)].confidence, 0.0f);
+                EXPECT_LE(r.items[std::size_t(i)].confidence, 1.0f);
+            }
+        }
+    }
+}
+
+TEST(SoundClassifierSnoringTest, DigitalSilenceIsSilenceNotSnoring) {
+    SnoringClassifier c;
+    ASSERT_TRUE(c.reset(48000));
+    for (const auto& r : run(c, std::vector<float>(48000 * 5, 0.0f), 4096)) {
+        EXPECT_EQ(r.items[0].label, "silence");
+        EXPECT_EQ(confidenceOf(r, "snoring"), 0.0f);
+    }
+}
+
+TEST(SoundClassifierSnoringTest, RejectsUnusableRatesAndShortBuffersWait) {
+    SnoringClassifier c;
+    for (double bad : {0.0, -48000.0, std::nan(""), double(INFINITY)})
+        EXPECT_FALSE(c.reset(bad));
+    std::vector<ClassifierResult> out;
+    float one = 0.1f;
+    c.push(&one, 1, out); // never started: ignored
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(c.reset(8000));
+    c.push(&one, 1, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SoundClassifierSnoringTest, LabelsIncludeTheSnoreIdentifiers) {
+    SnoringClassifier c;
+    const auto labels = c.knownLabels();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "snoring"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "breathing"), labels.end());
+}
+
+// "breathing" never exceeds "snoring": it explains snore-like sound, it never adds evidence.
+TEST(SoundClassifierSnoringTest, BreathingNeverAboveSnoring) {
+    SnoringClassifier c;
+    ASSERT_TRUE(c.reset(16000));
+    std::vector<float> x = noise(16000, 12, 0.2f);
+    for (std::size_t n = 0; n < x.size(); ++n) // breath-like swells every 4 s
+        x[n] *= float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.25 * double(n) / 16000));
+    for (const auto& r : run(c, x, 4096))
+        EXPECT_LE(confidenceOf(r, "breathing"), confidenceOf(r, "snoring"));
+}
