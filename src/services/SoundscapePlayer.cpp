@@ -1,0 +1,161 @@
+#include "services/SoundscapePlayer.h"
+#include "dsp/SleepSoundSynth.h"
+#include "models/Localization.h"
+#include "platform/ConsoleLine.h"
+#include <QPointer>
+#include <algorithm>
+
+QList<Soundscape> Soundscape::all(bool english) {
+    const auto entry = [english](const char* id, const char* en, const char* ru, const char* icon,
+                                 const char* file) {
+        return Soundscape{QString::fromUtf8(id), QString::fromUtf8(english ? en : ru),
+                          QString::fromUtf8(icon), QString::fromUtf8(file)};
+    };
+    return {
+        entry("rain", "Rain", "Дождь", "cloud.rain.fill", "звук дождя"),
+        entry("forest", "Forest", "Лес", "leaf.fill", "звук леса"),
+        entry("white_noise", "White noise", "Белый шум", "waveform", "белый шум"),
+        entry("waves", "Waves", "Волны", "water.waves", "волны"),
+        entry("campfire", "Campfire", "Костёр", "flame.fill", "Костер"),
+        entry("fan", "Fan", "Вентилятор", "fan.fill", "Вентилятор"),
+    };
+}
+
+QList<Soundscape> Soundscape::all() { return all(isEnglish()); }
+
+size_t qHash(const Soundscape& s, size_t seed) noexcept {
+    return qHashMulti(seed, s.id, s.name, s.iconName, s.fileName);
+}
+
+SoundscapePlayer::SoundscapePlayer(Scheduler& scheduler, AudioPlayerFactory& players,
+                                   SoundAssets assets, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), players_(players), assets_(std::move(assets)) {}
+
+SoundscapePlayer::~SoundscapePlayer() {
+    if (fadeTimer_ != 0)
+        scheduler_.cancel(fadeTimer_);
+    if (audioPlayer_)
+        audioPlayer_->stop();
+}
+
+SoundscapePlayer& SoundscapePlayer::shared() {
+    static auto* instance = new SoundscapePlayer(Scheduler::system(), AudioPlayerFactory::system(),
+                                                 SoundAssets::system());
+    return *instance;
+}
+
+void SoundscapePlayer::play(const Soundscape& soundscape) {
+    stop();
+    const std::optional<QString> path = generateSoundscapeURL(soundscape);
+    if (!path) {
+        writeConsoleLine(QStringLiteral("Soundscape file not found: ") + soundscape.fileName);
+        return;
+    }
+    QString error;
+    std::unique_ptr<AudioPlayer> player = players_.create(*path, &error);
+    if (!player) {
+        writeConsoleLine(QStringLiteral("Error playing soundscape: ") + error);
+        return;
+    }
+    player->setNumberOfLoops(-1);
+    player->setVolume(std::min(volume_, kMaxStartVolume));
+    if (!player->play()) {
+        writeConsoleLine(QStringLiteral("Error playing soundscape: ") + player->errorString());
+        return;
+    }
+    audioPlayer_ = std::move(player);
+    setPlaying(true, soundscape);
+}
+
+bool SoundscapePlayer::play(const QString& soundscapeID) {
+    const QList<Soundscape> catalogue = Soundscape::all();
+    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                                 [&](const Soundscape& s) { return s.id == soundscapeID; });
+    if (it == catalogue.end())
+        return false;
+    play(*it);
+    return true;
+}
+
+// A fade started while another runs replaces it; the old timer is cancelled so it cannot stop the
+// sound early.
+void SoundscapePlayer::fadeOut(double duration) {
+    if (!audioPlayer_)
+        return;
+    if (fadeTimer_ != 0)
+        scheduler_.cancel(fadeTimer_);
+    const float step = audioPlayer_->volume() / float(kFadeSteps);
+    fadeTicks_ = 0;
+    QPointer<SoundscapePlayer> self(this);
+    fadeTimer_ = scheduler_.schedule(
+        duration / kFadeSteps,
+        [self, step] {
+            if (self)
+                self->fadeTick(step);
+        },
+        true);
+}
+
+void SoundscapePlayer::fadeTick(float step) {
+    if (audioPlayer_)
+        audioPlayer_->setVolume(std::max(audioPlayer_->volume() - step, 0.0f));
+    if (++fadeTicks_ >= kFadeSteps)
+        stop();
+}
+
+void SoundscapePlayer::stop() {
+    if (fadeTimer_ != 0)
+        scheduler_.cancel(fadeTimer_);
+    fadeTimer_ = 0;
+    if (audioPlayer_) {
+        audioPlayer_->stop();
+        audioPlayer_.reset();
+    }
+    setPlaying(false, std::nullopt);
+}
+
+QString SoundscapePlayer::currentSoundscapeId() const {
+    return currentSoundscape_ ? currentSoundscape_->id : QString();
+}
+
+void SoundscapePlayer::setVolume(float volume) {
+    if (volume_ == volume)
+        return;
+    volume_ = volume;
+    emit volumeChanged();
+}
+
+std::optional<QString> SoundscapePlayer::generateSoundscapeURL(const Soundscape& soundscape) const {
+    if (std::optional<QString> resource = assets_.findResource(soundscape.fileName))
+        return resource;
+    return generateProceduralSoundscape(soundscape);
+}
+
+std::optional<QString>
+SoundscapePlayer::generateProceduralSoundscape(const Soundscape& soundscape) const {
+    const std::optional<QString> path =
+        assets_.temporaryFile(soundscape.id + QStringLiteral("_generated.caf"));
+    if (!path) {
+        writeConsoleLine(QStringLiteral("Error generating soundscape: no usable file for \"") +
+                         soundscape.id + QStringLiteral("\" in the temporary directory"));
+        return std::nullopt;
+    }
+    const std::vector<float> samples = synthesizeSleepSound(soundscape.id.toStdString(), assets_.random);
+    QString error;
+    if (!assets_.writeFile || !assets_.writeFile(*path, samples, &error)) {
+        writeConsoleLine(QStringLiteral("Error generating soundscape: ") + error);
+        return std::nullopt;
+    }
+    return path;
+}
+
+void SoundscapePlayer::setPlaying(bool playing, std::optional<Soundscape> current) {
+    const bool currentChangedNow = currentSoundscape_ != current;
+    currentSoundscape_ = std::move(current);
+    if (isPlaying_ != playing) {
+        isPlaying_ = playing;
+        emit isPlayingChanged();
+    }
+    if (currentChangedNow)
+        emit currentChanged();
+}
