@@ -76,6 +76,16 @@ Store& store() {
     return instance;
 }
 
+// The store's own share of the figures below: one fetch of every night, nothing held between rounds.
+void BM_StoreFetchAllNights(benchmark::State& state) {
+    auto& s = store();
+    for (auto _ : state) {
+        auto all = s.container->mainContext().fetchSessions(SortOrder::startDateDescending);
+        benchmark::DoNotOptimize(all);
+    }
+}
+BENCHMARK(BM_StoreFetchAllNights)->Unit(benchmark::kMillisecond);
+
 void BM_HistoryFetchAndMonthSections(benchmark::State& state) {
     auto& s = store();
     ManualScheduler clock(s.now);

@@ -49,34 +49,38 @@ bool HistoryViewModel::matchesSearch(const SleepSession& s) const {
         || containsFolded(s.remedyIDs().join(QString()), searchText_);
 }
 
+std::vector<std::size_t> HistoryViewModel::filteredIndexes() const {
+    std::vector<std::size_t> result;
+    result.reserve(sessions_.size());
+    for (std::size_t i = 0; i < sessions_.size(); ++i)
+        if (searchText_.isEmpty() || matchesSearch(*sessions_[i]))
+            result.push_back(i);
+    if (sortByScore_)
+        std::stable_sort(result.begin(), result.end(), [this](std::size_t a, std::size_t b) {
+            return sessions_[a]->snoreScore() > sessions_[b]->snoreScore();
+        });
+    return result;
+}
+
 std::vector<SessionPtr> HistoryViewModel::filteredSessions() const {
     std::vector<SessionPtr> result;
-    if (searchText_.isEmpty()) {
-        result = sessions_;
-    } else {
-        for (const auto& s : sessions_)
-            if (matchesSearch(*s))
-                result.push_back(s);
-    }
-    if (sortByScore_)
-        std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
-            return a->snoreScore() > b->snoreScore();
-        });
+    for (std::size_t i : filteredIndexes())
+        result.push_back(sessions_[i]);
     return result;
 }
 
 std::vector<MonthSection> HistoryViewModel::sessionsByMonth() const {
     std::vector<MonthSection> sections;
     QHash<int, std::size_t> sectionOfMonth;
-    for (const auto& s : filteredSessions()) {
-        const QDate day = s->startDate().toLocalTime().date();
+    for (std::size_t i : filteredIndexes()) {
+        const QDate& day = localDays_[i];
         const int key = day.year() * 12 + day.month() - 1;
         auto it = sectionOfMonth.constFind(key);
         if (it == sectionOfMonth.constEnd()) {
             it = sectionOfMonth.insert(key, sections.size());
             sections.push_back({monthTitle(day.year(), day.month()), {}});
         }
-        sections[*it].sessions.push_back(s);
+        sections[*it].sessions.push_back(sessions_[i]);
     }
     std::stable_sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
         return a.sessions.front()->startDate() > b.sessions.front()->startDate();

@@ -84,6 +84,8 @@ signals:
 
 private:
     bool matchesSearch(const SleepSession& session) const;
+    /// Positions in sessions_ of the searched list, in its display order.
+    std::vector<std::size_t> filteredIndexes() const;
     SessionPtr findSession(const QString& id) const;
     int sessionCount() const { return int(sessions_.size()); }
 

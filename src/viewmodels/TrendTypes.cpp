@@ -1,5 +1,6 @@
 #include "viewmodels/TrendTypes.h"
 #include "models/CatalogItem.h"
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -18,6 +19,17 @@ float meanOf(std::vector<SessionPtr>::const_iterator begin,
 }
 
 float snoreOf(const SleepSession& s) { return s.snoreScore(); }
+
+/// A random version-4 UUID from the fast process generator: a chart point's id needs to be unique,
+/// not unpredictable, and the system source costs a system call per id.
+QUuid freshPointId() {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes);
+}
 
 const QStringList& idsOf(const SleepSession& s, bool isRemedy) {
     return isRemedy ? s.remedyIDs() : s.factorIDs();
@@ -81,7 +93,7 @@ std::vector<TrendDataPoint> trendSeries(const std::vector<SessionPtr>& sessions,
             v = float(*s->restRating());
             break;
         }
-        points.push_back({QUuid::createUuid(), s->startDate(), v});
+        points.push_back({freshPointId(), s->startDate(), v});
     }
     return points;
 }
@@ -129,20 +141,29 @@ QStringList distinctIds(const std::vector<SessionPtr>& sessions, bool isRemedy) 
 
 std::optional<CorrelationResult> computeCorrelation(const std::vector<SessionPtr>& sessions,
                                                     const QString& id, bool isRemedy) {
-    std::vector<SessionPtr> with, without;
-    for (const auto& s : sessions)
-        (idsOf(*s, isRemedy).contains(id) ? with : without).push_back(s);
-    if (with.size() < 2 || without.size() < 2)
+    // Sums in night order, as the means over the two lists would be.
+    float sumWith = 0, sumWithout = 0;
+    int with = 0, without = 0;
+    for (const auto& s : sessions) {
+        if (idsOf(*s, isRemedy).contains(id)) {
+            sumWith += s->snoreScore();
+            ++with;
+        } else {
+            sumWithout += s->snoreScore();
+            ++without;
+        }
+    }
+    if (with < 2 || without < 2)
         return std::nullopt;
     CorrelationResult result;
     result.id = id;
     std::tie(result.name, result.iconName) = nameAndIcon(id);
-    result.averageWith = averageSnoreScore(with);
-    result.averageWithout = averageSnoreScore(without);
+    result.averageWith = sumWith / float(with);
+    result.averageWithout = sumWithout / float(without);
     result.percentChange = result.averageWithout > 0
         ? (result.averageWith - result.averageWithout) / result.averageWithout * 100.0f
         : 0.0f;
-    result.sessionCount = int(with.size());
+    result.sessionCount = with;
     return result;
 }
 
