@@ -5,17 +5,19 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
-// Iterative parsing keeps deeply nested junk off the call stack; full precision makes every
-// double read back exactly as written.
+// Iterative parsing keeps deeply nested junk off the call stack. Numbers arrive as their text and
+// are converted by std::from_chars, which is exact (every double reads back as written) and has
+// none of the undefined behaviour of RapidJSON 1.1's own full-precision conversion.
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag |
                                  rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+                                 rapidjson::kParseNumbersAsStringsFlag;
 
 struct Scalar {
     enum class Kind { null, boolean, integer, real, string } kind = Kind::null;
@@ -73,7 +75,21 @@ public:
         return integer((long long)u);
     }
     bool Double(double d) { return scalar({Scalar::Kind::real, false, 0, d, {}}); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // A number beyond the range of a double counts as no number; the file still parses.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const std::string_view text(s, n);
+        if (text.find_first_of(".eE") == std::string_view::npos) {
+            long long i = 0;
+            const auto r = std::from_chars(s, s + n, i);
+            if (r.ec == std::errc() && r.ptr == s + n)
+                return integer(i);
+        }
+        double d = 0;
+        const auto r = std::from_chars(s, s + n, d);
+        if (r.ec != std::errc() || r.ptr != s + n)
+            return scalar({});
+        return Double(d);
+    }
     bool String(const char* s, rapidjson::SizeType n, bool) {
         return scalar({Scalar::Kind::string, false, 0, 0, std::string_view(s, n)});
     }
