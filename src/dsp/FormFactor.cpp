@@ -1,32 +1,64 @@
 #include "dsp/FormFactor.h"
 #include "dsp/Levels.h"
+#include <algorithm>
 #include <cmath>
 
 namespace dsp {
 
+namespace {
+struct Moments {
+    double squares = 0;  ///< Σ x²
+    double absolute = 0; ///< Σ |x|
+};
+
+// Float lanes the compiler can vectorise, folded into doubles every block (see Levels.cpp).
+constexpr std::size_t kLanes = 8;
+constexpr std::size_t kBlock = 512;
+
+Moments laneMoments(const float* samples, std::size_t count) {
+    Moments m;
+    std::size_t i = 0;
+    while (i + kLanes <= count) {
+        float squares[kLanes] = {}, absolute[kLanes] = {};
+        const std::size_t end = std::min(count, i + kBlock);
+        for (; i + kLanes <= end; i += kLanes) {
+            const float* x = samples + i;
+            for (std::size_t j = 0; j < kLanes; ++j)
+                squares[j] += x[j] * x[j];
+            for (std::size_t j = 0; j < kLanes; ++j)
+                absolute[j] += std::fabs(x[j]);
+        }
+        for (std::size_t j = 0; j < kLanes; ++j)
+            m.squares += squares[j], m.absolute += absolute[j];
+    }
+    for (; i < count; ++i)
+        m.squares += double(samples[i]) * samples[i], m.absolute += std::fabs(samples[i]);
+    return m;
+}
+
+Moments checkedMoments(const float* samples, std::size_t count) {
+    Moments m;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = finiteOr0(samples[i]);
+        m.squares += x * x;
+        m.absolute += std::fabs(x);
+    }
+    return m;
+}
+} // namespace
+
 float formFactor(const float* samples, std::size_t count) {
     if (!samples || count < 2)
         return kNeutralFormFactor;
-    // Two lanes per sum keep both accumulation chains short.
-    double sq0 = 0, sq1 = 0, abs0 = 0, abs1 = 0;
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const double x0 = finiteOr0(samples[i]), x1 = finiteOr0(samples[i + 1]);
-        sq0 += x0 * x0;
-        sq1 += x1 * x1;
-        abs0 += std::fabs(x0);
-        abs1 += std::fabs(x1);
-    }
-    if (i < count) {
-        const double x = finiteOr0(samples[i]);
-        sq0 += x * x;
-        abs0 += std::fabs(x);
-    }
+    Moments m = laneMoments(samples, count);
+    // Non-finite sums mean NaN, infinite or huge samples: sum again sample by sample.
+    if (!std::isfinite(m.squares) || !std::isfinite(m.absolute))
+        m = checkedMoments(samples, count);
     const double n = double(count);
-    const double rootMeanSquare = std::sqrt((sq0 + sq1) / n);
+    const double rootMeanSquare = std::sqrt(m.squares / n);
     if (rootMeanSquare == 0)
         return kNeutralFormFactor;
-    return float(rootMeanSquare / ((abs0 + abs1) / n));
+    return float(rootMeanSquare / (m.absolute / n));
 }
 
 } // namespace dsp

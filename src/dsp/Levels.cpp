@@ -3,24 +3,51 @@
 
 namespace dsp {
 
-// Four independent accumulators break the add latency chain; the compiler may not reorder a
-// floating-point sum on its own.
-double sumOfSquares(const float* samples, std::size_t count) {
-    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+namespace {
+// Independent float lanes let the compiler vectorise the sum; each block's lanes are folded into
+// a double so long buffers keep their precision.
+constexpr std::size_t kLanes = 8;
+constexpr std::size_t kBlock = 512; // samples per float partial sum
+
+double laneSumOfSquares(const float* samples, std::size_t count) {
+    double total = 0;
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    while (i + kLanes <= count) {
+        float lanes[kLanes] = {};
+        const std::size_t end = std::min(count, i + kBlock);
+        for (; i + kLanes <= end; i += kLanes)
+            for (std::size_t j = 0; j < kLanes; ++j)
+                lanes[j] += samples[i + j] * samples[i + j];
+        for (const float lane : lanes)
+            total += lane;
+    }
+    for (; i < count; ++i)
+        total += double(samples[i]) * samples[i];
+    return total;
+}
+
+// The careful pass: every sample checked, squares in double so nothing finite can overflow.
+double checkedSumOfSquares(const float* samples, std::size_t count) {
+    double a0 = 0, a1 = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
         const double x0 = finiteOr0(samples[i]), x1 = finiteOr0(samples[i + 1]);
-        const double x2 = finiteOr0(samples[i + 2]), x3 = finiteOr0(samples[i + 3]);
         a0 += x0 * x0;
         a1 += x1 * x1;
-        a2 += x2 * x2;
-        a3 += x3 * x3;
     }
-    for (; i < count; ++i) {
+    if (i < count) {
         const double x = finiteOr0(samples[i]);
         a0 += x * x;
     }
-    return (a0 + a1) + (a2 + a3);
+    return a0 + a1;
+}
+} // namespace
+
+// A NaN or infinite sample, or a square beyond the float range, makes the fast sum non-finite;
+// only then is the buffer summed again sample by sample.
+double sumOfSquares(const float* samples, std::size_t count) {
+    const double fast = laneSumOfSquares(samples, count);
+    return std::isfinite(fast) ? fast : checkedSumOfSquares(samples, count);
 }
 
 double meanSquare(const float* samples, std::size_t count) {
