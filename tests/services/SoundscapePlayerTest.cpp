@@ -1,0 +1,161 @@
+// The sleep-sound player: start volume, procedural loop file, resource lookup, 30-step fade-out,
+// failures, and the catalogue in both languages.
+#include "SoundTestFakes.h"
+#include "dsp/SleepSoundSynth.h"
+#include "services/SoundscapePlayer.h"
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class SoundscapePlayerTest : public testing::Test {
+protected:
+    SoundscapePlayerTest() {
+        QDir(dir.path()).mkpath("res");
+        QDir(dir.path()).mkpath("tmp");
+    }
+    QString temporary(const QString& name) const { return dir.path() + "/tmp/" + name; }
+
+    QTemporaryDir dir;
+    ManualScheduler scheduler;
+    FakeSoundPlayerFactory players;
+    FakeSampleFiles files;
+    SoundscapePlayer player{scheduler, players,
+                            SoundAssets{dir.path() + "/res", dir.path() + "/tmp", files.writer(), fixedRandom()}};
+    const Soundscape rain = Soundscape::all(true)[0];
+};
+
+TEST_F(SoundscapePlayerTest, PlaysTheGeneratedLoopEndlessly) {
+    QSignalSpy playing(&player, &SoundscapePlayer::isPlayingChanged);
+    player.play(rain);
+    const QString path = temporary("rain_generated.caf");
+    ASSERT_TRUE(files.written.contains(path));
+    EXPECT_EQ(files.written[path], synthesizeSleepSound("rain", fixedRandom()));
+    EXPECT_EQ(players.last().path, path);
+    EXPECT_EQ(players.last().loops, -1);
+    EXPECT_TRUE(players.last().playing);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.current(), rain);
+    EXPECT_EQ(playing.count(), 1);
+}
+
+TEST_F(SoundscapePlayerTest, StartVolumeIsCappedAtOneHalf) {
+    for (auto [volume, expected] : {std::pair{0.8f, 0.5f}, {0.1f, 0.1f}, {0.5f, 0.5f}}) {
+        player.setVolume(volume);
+        player.play(rain);
+        EXPECT_FLOAT_EQ(players.last().volume, expected) << volume;
+    }
+}
+
+TEST_F(SoundscapePlayerTest, ResourceFileWinsAndNothingIsSynthesised) {
+    touchFile(dir.path() + "/res/звук дождя.m4a");
+    player.play(rain);
+    EXPECT_EQ(players.last().path, dir.path() + "/res/звук дождя.m4a");
+    EXPECT_TRUE(files.written.isEmpty());
+}
+
+TEST_F(SoundscapePlayerTest, PlayingAnotherSoundStopsTheFirst) {
+    player.play(rain);
+    player.play(Soundscape::all(true)[5]);
+    EXPECT_TRUE(players.players[0]->stopped);
+    EXPECT_EQ(player.currentSoundscapeId(), "fan");
+}
+
+TEST_F(SoundscapePlayerTest, FadeOutLowersOneThirtiethPerTickThenStops) {
+    player.setVolume(0.3f);
+    player.play(rain);
+    player.fadeOut(3);
+    for (int tick = 1; tick <= 29; ++tick) {
+        scheduler.advance(0.1);
+        ASSERT_NEAR(players.last().volume, 0.3f - 0.01f * float(tick), 1e-5) << tick;
+        ASSERT_TRUE(player.isPlaying());
+    }
+    scheduler.advance(0.1);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(players.last().stopped);
+    EXPECT_FALSE(player.current().has_value());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(SoundscapePlayerTest, FadeOutWithNothingPlayingChangesNothing) {
+    player.fadeOut(3);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(SoundscapePlayerTest, ASecondFadeReplacesTheFirst) {
+    player.play(rain);
+    player.fadeOut(3);
+    scheduler.advance(1.5);
+    player.fadeOut(3); // restarts from the lowered volume
+    scheduler.advance(1.6);
+    EXPECT_TRUE(player.isPlaying()); // the first fade's 30th tick no longer stops it
+    scheduler.advance(1.4);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(SoundscapePlayerTest, StopDuringAFadeCancelsIt) {
+    player.play(rain);
+    player.fadeOut(3);
+    player.stop();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+struct FailureCase {
+    const char* name;
+    QString createError, playError, writeError;
+    std::string expectedOutput;
+};
+
+class SoundscapeFailure : public SoundscapePlayerTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SoundscapeFailure, PrintsItsLineAndStaysStopped) {
+    players.createError = GetParam().createError;
+    players.playError = GetParam().playError;
+    files.failure = GetParam().writeError;
+    testing::internal::CaptureStdout();
+    player.play(rain);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().expectedOutput);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.current().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundscapeFailure,
+    testing::Values(
+        FailureCase{"FileNotWritten", "", "", "disk full",
+                    "Error generating soundscape: disk full\nSoundscape file not found: звук дождя\n"},
+        FailureCase{"PlayerCannotOpen", "bad file", "", "", "Error playing soundscape: bad file\n"},
+        FailureCase{"NoOutputDevice", "", "no device", "", "Error playing soundscape: no device\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundscapePlayerTest, MissingTemporaryDirectoryStaysStopped) {
+    SoundscapePlayer noTemp{scheduler, players, SoundAssets{QString(), QString(), files.writer(), fixedRandom()}};
+    testing::internal::CaptureStdout();
+    noTemp.play(rain);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind("Error generating soundscape: ", 0), 0u);
+    EXPECT_NE(output.find("Soundscape file not found: звук дождя\n"), std::string::npos);
+    EXPECT_FALSE(noTemp.isPlaying());
+}
+
+TEST(Soundscape, CatalogueInBothLanguages) {
+    const QList<Soundscape> en = Soundscape::all(true);
+    const QList<Soundscape> ru = Soundscape::all(false);
+    ASSERT_EQ(en.size(), 6);
+    ASSERT_EQ(ru.size(), 6);
+    const QStringList ids{"rain", "forest", "white_noise", "waves", "campfire", "fan"};
+    const QStringList files{"звук дождя", "звук леса", "белый шум", "волны", "Костер", "Вентилятор"};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(en[k].id, ids[k]);
+        EXPECT_EQ(en[k].fileName, files[k]);
+        EXPECT_EQ(ru[k].iconName, en[k].iconName);
+    }
+    EXPECT_EQ(en[4].name, "Campfire");
+    EXPECT_EQ(ru[4].name, "Костёр");
+    EXPECT_NE(en[0], ru[0]); // a kept entry compares unequal after a language switch
+    EXPECT_NE(qHash(en[0]), qHash(ru[0]));
+}
+} // namespace
