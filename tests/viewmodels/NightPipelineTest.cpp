@@ -22,7 +22,7 @@ std::vector<float> generatedNight() {
     std::vector<float> samples(std::size_t(60 * kRate));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double t = double(i) / kRate;
-        float value = 0.0005f * noise(random);
+        float value = 0.00002f * noise(random); // about -94 dBFS: a silent room
         if (t >= 20 && t < 40)
             value += 0.01f * noise(random) * float(0.5 + 0.5 * std::sin(2 * M_PI * t / 4));
         if (t >= 40) {
@@ -77,8 +77,9 @@ TEST_F(NightPipelineTest, ARecordingBecomesAStoredNightWithClipsAndScores) {
         const auto level = enumFromRaw<SnoreLevel>(segment->snoreLevel());
         ASSERT_TRUE(level.has_value());
         snoring += isSnoring(*level) ? 1 : 0;
-        if (segment->startTime() <= 20)
+        if (segment->startTime() <= 20) {
             EXPECT_EQ(*level, SnoreLevel::silence) << segment->startTime();
+        }
     }
     EXPECT_GE(snoring, 3);
     EXPECT_GT(night->snoreScore(), 0.f);
