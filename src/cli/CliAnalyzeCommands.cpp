@@ -1,10 +1,271 @@
-// Commands that run the night pipeline on recordings: analyze and classify.
+// Commands that run the night pipeline on recordings: analyze (stores nights) and classify
+// (prints each segment's verdict, stores nothing).
 #include "cli/CliCommands.h"
+#include "cli/CliNightJson.h"
+#include "cli/CliProgress.h"
 #include "cli/CliSupport.h"
+#include "dsp/Levels.h"
+#include "models/AppLogger.h"
+#include "models/AppSettings.h"
+#include "platform/AudioFiles.h"
+#include "platform/AudioInput.h"
+#include "platform/Scheduler.h"
+#include "services/ExportService.h"
+#include "services/SnoreDetectionEngine.h"
+#include "services/SnoringClassifier.h"
+#include "services/SoundClassifierService.h"
+#include "viewmodels/NightPipeline.h"
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <cmath>
 
 namespace cli {
 
-int runAnalyze(const QStringList&) { return fail(QString(), QStringLiteral("analyze is not available yet")); }
-int runClassify(const QStringList&) { return fail(QString(), QStringLiteral("classify is not available yet")); }
+namespace {
+
+/// A readable regular file, or a failure line naming it.
+bool checkInputFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(path, QStringLiteral("no such file")) == 0;
+    if (!info.isFile())
+        return fail(path, QStringLiteral("not a file")) == 0;
+    if (!info.isReadable())
+        return fail(path, QStringLiteral("permission denied")) == 0;
+    return true;
+}
+
+QStringList idList(const CommandLine& line, const char* name) {
+    return line.value(QLatin1String(name)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+/// The night's options from the command line; absent after a usage error.
+std::optional<NightOptions> nightOptions(const CommandLine& line) {
+    NightOptions options;
+    const QString userMode = AppSettings::shared().recordingMode();
+    options.recordingMode = line.isSet(QStringLiteral("mode")) ? line.value(QStringLiteral("mode"))
+                          : enumFromRaw<RecordingMode>(userMode) ? userMode
+                          : rawValue(RecordingMode::snoreEpisodes);
+    if (!enumFromRaw<RecordingMode>(options.recordingMode)) {
+        usageError(line.command(), QStringLiteral("unknown mode \"%1\" (one of: Snore Episodes, Snore "
+                                                  "Episodes And Sounds, Snore Only, Snore And Sounds)")
+                                       .arg(options.recordingMode));
+        return std::nullopt;
+    }
+    options.factorIDs = idList(line, "factors");
+    options.remedyIDs = idList(line, "remedies");
+    options.sensitivityLevel = AppSettings::shared().sensitivityLevel();
+    if (line.isSet(QStringLiteral("start"))) {
+        const QDateTime start = QDateTime::fromString(line.value(QStringLiteral("start")), Qt::ISODateWithMs);
+        if (!start.isValid()) {
+            usageError(line.command(), QStringLiteral("--start must be an ISO 8601 date and time"));
+            return std::nullopt;
+        }
+        options.start = start;
+    }
+    return options;
+}
+
+/// Holds the night back to the pace of the recording (--realtime).
+class RealTimePacer {
+public:
+    explicit RealTimePacer(double seconds) : seconds_(seconds) { clock_.start(); }
+    void pace(double fraction) {
+        const qint64 due = qint64(fraction * seconds_ * 1000);
+        if (due > clock_.elapsed())
+            QThread::msleep(quint64(due - clock_.elapsed()));
+    }
+
+private:
+    double seconds_;
+    QElapsedTimer clock_;
+};
+
+/// Runs one file into the store; prints its report or JSON. The exit code.
+int analyzeOne(ModelContext& context, const QString& path, const NightOptions& options,
+               bool realTime, bool json) {
+    if (!checkInputFile(path))
+        return kExitFailure;
+    NightPipeline pipeline(context);
+    ProgressBar bar(QFileInfo(path).fileName());
+    std::optional<RealTimePacer> pacer;
+    if (realTime)
+        if (const auto info = readAudioFileInfo(path))
+            pacer.emplace(info->durationSeconds);
+    const NightResult result = pipeline.analyzeFile(path, options, [&](double fraction) {
+        bar.update(fraction);
+        if (pacer)
+            pacer->pace(fraction);
+        if (InterruptGuard::interrupted())
+            pipeline.requestStop();
+    });
+    bar.finish();
+    if (!result.session)
+        return fail(QString(), result.error);
+    SleepSession& night = *result.session;
+    out(json ? jsonLine(nightDetailJson(night))
+             : ExportService(AppSettings::shared()).generateSessionReport(night) + QStringLiteral("\n\n"));
+    if (result.interrupted)
+        fail(path, QStringLiteral("interrupted; the night is stored up to where it got (%1)")
+                       .arg(night.formattedDuration()));
+    return 0;
+}
+
+} // namespace
+
+int runAnalyze(const QStringList& args) {
+    CommandLine line(QStringLiteral("analyze"),
+                     QStringLiteral("FILE... [--mode MODE] [--factors id,id] [--remedies id,id] "
+                                    "[--start ISO] [--realtime] [--json]"),
+                     QStringLiteral("Replays each recording as one night through the night "
+                                    "pipeline, stores it and prints its report."));
+    line.addOption({QStringLiteral("mode"), QStringLiteral("Recording mode (default: the settings')."), QStringLiteral("MODE")});
+    line.addOption({QStringLiteral("factors"), QStringLiteral("Pre-sleep factor ids, comma-separated."), QStringLiteral("IDS")});
+    line.addOption({QStringLiteral("remedies"), QStringLiteral("Remedy ids, comma-separated."), QStringLiteral("IDS")});
+    line.addOption({QStringLiteral("start"), QStringLiteral("When the recording began (default: the file's time minus its length)."), QStringLiteral("ISO")});
+    line.addOption({QStringLiteral("realtime"), QStringLiteral("Replay at the recording's own pace.")});
+    line.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object per night instead of the report.")});
+    if (auto exit = line.parse(args, 1, -1))
+        return *exit;
+    if (!applyDataDirectory(line))
+        return kExitFailure;
+    const auto options = nightOptions(line);
+    if (!options)
+        return kExitUsage;
+    const auto store = openStore();
+    if (!store)
+        return kExitFailure;
+    const InterruptGuard guard;
+    int exitCode = 0;
+    for (const QString& path : line.positional()) {
+        if (analyzeOne(store->mainContext(), path, *options, line.isSet(QStringLiteral("realtime")),
+                       line.isSet(QStringLiteral("json"))) != 0)
+            exitCode = kExitFailure;
+        if (InterruptGuard::interrupted())
+            return 130; // the usual status of a command ended by Ctrl-C
+    }
+    return exitCode;
+}
+
+namespace {
+
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+/// One file cut into segments as a live night cuts it: a fresh engine and classifier, the
+/// classifier fed every buffer before the segment that ends in it is classified, and both on a
+/// clock that follows the audio.
+class SegmentPrinter {
+public:
+    SegmentPrinter(const QString& path, bool useClassifier)
+        : path_(path), logger_(QString()), clock_(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)) {
+        if (useClassifier)
+            classifier_ = std::make_unique<SoundClassifierService>(
+                std::make_unique<SnoringClassifier>(), SoundClassifierService::Mode::Synchronous,
+                clock_, &logger_);
+        engine_ = std::make_unique<SnoreDetectionEngine>(clock_, logger_, classifier_.get());
+    }
+
+    /// Prints every segment of the file; false after printing why.
+    bool run() {
+        AudioFileReader reader;
+        QString error;
+        if (!reader.open(path_, &error))
+            return fail(path_, error) == 0;
+        rate_ = reader.sampleRate();
+        segmentLength_ = std::size_t(std::floor(rate_ * 5.0));
+        engine_->setSampleRate(rate_);
+        if (classifier_)
+            classifier_->startAnalysis(rate_);
+        std::vector<float> buffer(AudioInput::kBufferFrames);
+        std::int64_t sampleTime = 0;
+        while (const std::size_t n = reader.read(buffer.data(), buffer.size())) {
+            clock_.advance(double(n) / rate_);
+            if (classifier_)
+                classifier_->analyzeBuffer(buffer.data(), int(n), sampleTime);
+            sampleTime += std::int64_t(n);
+            collect(buffer.data(), n);
+            if (InterruptGuard::interrupted())
+                return true;
+        }
+        if (!reader.error().isEmpty())
+            return fail(path_, reader.error()) == 0;
+        if (index_ == 0 && !pending_.empty())
+            emitSegment(pending_); // a file shorter than one segment is a segment of its own
+        if (index_ == 0 && pending_.empty())
+            return fail(path_, QStringLiteral("no audio in the file")) == 0;
+        return true;
+    }
+
+private:
+    void collect(const float* samples, std::size_t n) {
+        while (n > 0) {
+            const std::size_t take = std::min(n, segmentLength_ - pending_.size());
+            pending_.insert(pending_.end(), samples, samples + take);
+            samples += take;
+            n -= take;
+            if (pending_.size() == segmentLength_) {
+                emitSegment(pending_);
+                pending_.clear();
+            }
+        }
+    }
+
+    void emitSegment(const std::vector<float>& samples) {
+        const float db = dsp::levelDBFS(samples.data(), samples.size());
+        const SegmentClassification verdict = engine_->classifySegment(samples, db);
+        QString confidence, topLabel;
+        if (classifier_) {
+            confidence = QString::asprintf("%.3f", double(classifier_->reading().lastSnoreConfidence));
+            topLabel = classifier_->topLabel();
+        }
+        out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
+                .arg(csvField(path_))
+                .arg(index_)
+                .arg(QString::number(double(index_) * double(segmentLength_) / rate_, 'f', 3))
+                .arg(rawValue(verdict.snoreLevel), rawValue(verdict.breathLabel))
+                .arg(QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel)));
+        ++index_;
+    }
+
+    QString path_;
+    AppLogger logger_;
+    ManualScheduler clock_;
+    std::unique_ptr<SoundClassifierService> classifier_;
+    std::unique_ptr<SnoreDetectionEngine> engine_;
+    double rate_ = 0;
+    std::size_t segmentLength_ = 0;
+    std::vector<float> pending_;
+    int index_ = 0;
+};
+
+} // namespace
+
+int runClassify(const QStringList& args) {
+    CommandLine line(QStringLiteral("classify"), QStringLiteral("FILE... [--no-classifier]"),
+                     QStringLiteral("Cuts each recording into 5-second segments and prints each "
+                                    "segment's verdict as CSV. Stores nothing."));
+    line.addOption({QStringLiteral("no-classifier"),
+                    QStringLiteral("Decide from the fixed rules alone, without the sound classifier.")});
+    if (auto exit = line.parse(args, 1, -1))
+        return *exit;
+    if (!applyDataDirectory(line))
+        return kExitFailure;
+    const InterruptGuard guard;
+    out(QStringLiteral("file,segment,start_s,snore_level,breath_label,energy_db,"
+                       "classifier_snore_confidence,classifier_top_label\n"));
+    int exitCode = 0;
+    for (const QString& path : line.positional()) {
+        if (!checkInputFile(path) || !SegmentPrinter(path, !line.isSet(QStringLiteral("no-classifier"))).run())
+            exitCode = kExitFailure;
+        if (InterruptGuard::interrupted())
+            return 130;
+    }
+    return exitCode;
+}
 
 } // namespace cli

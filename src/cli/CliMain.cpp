@@ -47,6 +47,13 @@ const Command* findCommand(const char* name) {
     return nullptr;
 }
 
+// Qt's own warnings (a missing runtime directory and the like) would break the promise of one
+// error line on stderr; only its critical messages get through.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "dormivox-cli: %s\n", message.toUtf8().constData());
+}
+
 std::unique_ptr<QCoreApplication> makeApplication(bool gui, int& argc, char* argv[]) {
     if (!gui)
         return std::make_unique<QCoreApplication>(argc, argv);
@@ -73,6 +80,8 @@ int runMain(int argc, char* argv[]) {
         std::fprintf(stderr, "dormivox-cli: unknown command \"%s\" (see dormivox-cli --help)\n", first);
         return kExitUsage;
     }
+    if (qEnvironmentVariableIsEmpty("DORMIVOX_CLI_QT_MESSAGES"))
+        qInstallMessageHandler(quietQtMessages);
     auto app = makeApplication(command->needsGui, argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Dormivox"));
     QCoreApplication::setApplicationName(QStringLiteral("Dormivox"));

@@ -164,17 +164,18 @@ std::size_t DemoNightGenerator::generate(float* out, std::size_t maxFrames) {
 float DemoNightGenerator::sample(double t) {
     if (t >= breath_.start + breath_.length)
         nextBreath(t);
-    static constexpr float kRoomGain = 0.0009f, kBreathGain = 0.0012f;
-    // Room: a low rumble under a faint hiss, around −92 dBFS.
-    room_ += aRoom_ * (noise() - room_);
-    float s = kRoomGain * room_ * 4.0f;
-    // Breath: band-limited hiss, louder on the inhalation than on the exhalation.
+    // Room: a low rumble and a faint hiss, about −96 dBFS; breathing peaks near −86 dBFS, so a
+    // quiet stretch of the night reads as silence or noise.
+    static constexpr float kRumbleGain = 3.0e-4f, kHissGain = 8.0e-6f, kBreathGain = 3.5e-4f;
     const float white = noise();
+    room_ += aRoom_ * (noise() - room_);
+    float s = kRumbleGain * room_ + kHissGain * white;
+    // Breath: band-limited hiss, louder on the inhalation than on the exhalation.
     hissLow_ += aHissLow_ * (white - hissLow_);
     hissHigh_ += aHissHigh_ * (hissLow_ - hissHigh_);
     const double u = (t - breath_.start) / breath_.length;
     const double envelope = bump(u / 0.4) + 0.6 * bump((u - 0.45) / 0.4);
-    s += float(kBreathGain * envelope) * (hissLow_ - hissHigh_) * 0.02f + 0.00002f * white;
+    s += float(kBreathGain * envelope) * (hissLow_ - hissHigh_);
     if (breath_.snoring && t - breath_.start < breath_.burst)
         s += snoreSample(t);
     if (!sounds_.empty())

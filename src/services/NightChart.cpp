@@ -39,10 +39,10 @@ struct Layout {
         titleY = card.top() + 44;
         subtitleY = titleY + 30;
         chartHeadingY = subtitleY + 42;
-        plot = QRectF(left, chartHeadingY + 18, right - left, h * 0.46);
+        plot = QRectF(left, chartHeadingY + 18, right - left, h * 0.44);
         stripHeadingY = plot.bottom() + 62;
         strip = QRectF(left, stripHeadingY + 12, right - left, 40);
-        legendY = strip.bottom() + 40;
+        legendY = strip.bottom() + 32;
     }
 };
 
@@ -83,7 +83,7 @@ int tickStepSeconds(double seconds) {
 void drawTimeAxis(QPainter& p, const Layout& l, const QDateTime& start, double seconds) {
     const int step = tickStepSeconds(seconds);
     const qint64 startSecs = start.toLocalTime().toSecsSinceEpoch() + start.toLocalTime().offsetFromUtc();
-    double first = double(step - startSecs % step) ;
+    double first = double(step - startSecs % step);
     if (first >= step)
         first = 0;
     p.setFont(font(14));
