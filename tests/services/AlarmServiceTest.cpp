@@ -3,6 +3,7 @@
 #include "SoundTestFakes.h"
 #include "dsp/AlarmToneSynth.h"
 #include "models/AppSettings.h"
+#include "platform/AudioFiles.h"
 #include "platform/FakeNotificationDelivery.h"
 #include "platform/NotificationCenter.h"
 #include "services/AlarmService.h"
@@ -219,6 +220,27 @@ TEST(AlarmSound, CatalogueHasFiveEntriesInOrder) {
     for (int k = 0; k < 5; ++k) {
         const QString name = QString("Будильник %1").arg(k + 1);
         EXPECT_EQ(all[k], (AlarmSound{QString("alarm%1").arg(k + 1), name, "alarm.fill", name}));
+    }
+}
+} // namespace
+
+namespace {
+// The real writer: the tone must come back from the file sample for sample.
+TEST(AlarmToneFile, GeneratedToneIsAFloatCafOfEightSeconds) {
+    QTemporaryDir dir;
+    AppSettings settings{std::make_unique<QSettings>(dir.path() + "/s.ini", QSettings::IniFormat)};
+    ManualScheduler scheduler;
+    FakeSoundPlayerFactory players;
+    NotificationCenter center{QString(), scheduler, nullptr};
+    AlarmService alarm{settings, scheduler, players, center,
+                       SoundAssets{QString(), dir.path(), SoundAssets::system().writeFile, fixedRandom()}};
+    for (int pass = 0; pass < 2; ++pass) { // rewritten, not appended, on every call
+        const std::optional<QString> path = alarm.generateAlarmTone("piano");
+        ASSERT_EQ(path, dir.path() + "/alarm_piano.caf");
+        const std::optional<DecodedAudio> audio = decodeAudioFile(*path);
+        ASSERT_TRUE(audio.has_value());
+        EXPECT_EQ(audio->sampleRate, 22050);
+        EXPECT_EQ(audio->samples, synthesizeAlarmTone("piano", fixedRandom()));
     }
 }
 } // namespace
