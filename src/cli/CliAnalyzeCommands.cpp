@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <cmath>
+#include <utility>
 
 namespace cli {
 
@@ -128,6 +129,7 @@ int runAnalyze(const QStringList& args) {
     line.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object per night instead of the report.")});
     if (auto exit = line.parse(args, 1, -1))
         return *exit;
+    const InterruptGuard guard;
     if (!applyDataDirectory(line))
         return kExitFailure;
     const auto options = nightOptions(line);
@@ -136,16 +138,15 @@ int runAnalyze(const QStringList& args) {
     const auto store = openStore();
     if (!store)
         return kExitFailure;
-    const InterruptGuard guard;
     int exitCode = 0;
     for (const QString& path : line.positional()) {
+        if (InterruptGuard::interrupted())
+            return 130; // the usual status of a command ended by Ctrl-C
         if (analyzeOne(store->mainContext(), path, *options, line.isSet(QStringLiteral("realtime")),
                        line.isSet(QStringLiteral("json"))) != 0)
             exitCode = kExitFailure;
-        if (InterruptGuard::interrupted())
-            return 130; // the usual status of a command ended by Ctrl-C
     }
-    return exitCode;
+    return InterruptGuard::interrupted() ? 130 : exitCode;
 }
 
 namespace {
@@ -216,6 +217,10 @@ private:
     }
 
     void emitSegment(const std::vector<float>& samples) {
+        static bool headerPrinted = false; // once per process, before the first row
+        if (!std::exchange(headerPrinted, true))
+            out(QStringLiteral("file,segment,start_s,snore_level,breath_label,energy_db,"
+                               "classifier_snore_confidence,classifier_top_label\n"));
         const float db = dsp::levelDBFS(samples.data(), samples.size());
         const SegmentClassification verdict = engine_->classifySegment(samples, db);
         QString confidence, topLabel;
@@ -256,8 +261,6 @@ int runClassify(const QStringList& args) {
     if (!applyDataDirectory(line))
         return kExitFailure;
     const InterruptGuard guard;
-    out(QStringLiteral("file,segment,start_s,snore_level,breath_label,energy_db,"
-                       "classifier_snore_confidence,classifier_top_label\n"));
     int exitCode = 0;
     for (const QString& path : line.positional()) {
         if (!checkInputFile(path) || !SegmentPrinter(path, !line.isSet(QStringLiteral("no-classifier"))).run())

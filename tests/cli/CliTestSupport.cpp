@@ -1,0 +1,45 @@
+#include "cli/CliTestSupport.h"
+#include <gtest/gtest.h>
+
+CliHarness::CliHarness() {
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(QStringLiteral("HOME"), home_.path());
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+    environment_.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+    environment_.insert(QStringLiteral("TMPDIR"), home_.path());
+    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
+void CliHarness::start(QProcess& process, const QStringList& args) const {
+    process.setProcessEnvironment(environment_);
+    process.setWorkingDirectory(home_.path());
+    process.start(QStringLiteral(DORMIVOX_CLI_PATH), args);
+    process.closeWriteChannel();
+}
+
+CliRun CliHarness::run(const QStringList& args) const {
+    QProcess process;
+    start(process, args);
+    CliRun result;
+    if (!process.waitForFinished(600'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString CliHarness::demoNight(const QString& name, double hours, double snoringShare, int seed,
+                              int rate) const {
+    const QString file = path(name);
+    const CliRun r = run({QStringLiteral("demo-night"), QStringLiteral("-o"), file,
+                          QStringLiteral("--hours"), QString::number(hours, 'g', 10),
+                          QStringLiteral("--snoring-share"), QString::number(snoringShare),
+                          QStringLiteral("--seed"), QString::number(seed),
+                          QStringLiteral("--rate"), QString::number(rate)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return file;
+}

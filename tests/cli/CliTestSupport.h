@@ -1,0 +1,32 @@
+#pragma once
+// Runs the built dormivox-cli in a temporary home, so no test touches the user's data or settings.
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct CliRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+    /// The stderr lines (without the empty tail).
+    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+class CliHarness {
+public:
+    CliHarness();
+    /// Runs dormivox-cli with args and waits for it (stdin closed).
+    CliRun run(const QStringList& args) const;
+    /// The same process, started but not waited for.
+    void start(QProcess& process, const QStringList& args) const;
+    /// A path inside the temporary directory.
+    QString path(const QString& name) const { return home_.filePath(name); }
+    /// Writes a synthetic night; fails the test when the CLI fails.
+    QString demoNight(const QString& name, double hours, double snoringShare = 0.3,
+                      int seed = 7, int rate = 22050) const;
+
+private:
+    QTemporaryDir home_;
+    QProcessEnvironment environment_;
+};
