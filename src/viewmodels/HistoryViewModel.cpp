@@ -1,4 +1,5 @@
 #include "viewmodels/HistoryViewModel.h"
+#include "services/AudioRecordingService.h"
 #include "viewmodels/MonthTitle.h"
 #include "viewmodels/SessionSummary.h"
 #include <algorithm>
@@ -18,6 +19,10 @@ bool containsFolded(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 } // namespace
+
+SessionAudioDeleter recordingServiceAudioDeleter() {
+    return [](const QUuid& id) { AudioRecordingService::shared().deleteSessionAudio(id); };
+}
 
 HistoryViewModel::HistoryViewModel(Scheduler& clock, SessionAudioDeleter deleteSessionAudio,
                                    QObject* parent)

@@ -13,6 +13,8 @@
 
 /// Removes a night's audio folder (the audio storage's deleteSessionAudio).
 using SessionAudioDeleter = std::function<void(const QUuid& sessionID)>;
+/// The app's deleter: the recording service's session audio storage.
+SessionAudioDeleter recordingServiceAudioDeleter();
 
 /// Nights of one calendar month; the title is lower case ("март 2025").
 struct MonthSection {

@@ -1,4 +1,5 @@
 #include "viewmodels/ResultsViewModel.h"
+#include "services/ExportService.h"
 #include "services/SnoreDetectionEngine.h"
 #include "viewmodels/SessionSummary.h"
 #include <QUrl>
@@ -34,6 +35,16 @@ QString levelColorName(SnoreLevel level) {
 NightMetricFunctions NightMetricFunctions::engine() {
     return {&SnoreDetectionEngine::computeSnoreScore, &SnoreDetectionEngine::computeBreathFlowScore,
             &SnoreDetectionEngine::computeBDI};
+}
+
+SessionExportFunctions SessionExportFunctions::exportService() {
+    return {[](SleepSession& s) { return ExportService::shared().generateSessionReport(s); },
+            [](SleepSession& s) { return ExportService::shared().exportSessionToCSV(s); }};
+}
+
+ResultsDependencies ResultsDependencies::app() {
+    return {AudioPlayerFactory::system(), Scheduler::system(), NightMetricFunctions::engine(),
+            SessionExportFunctions::exportService()};
 }
 
 ResultsViewModel::ResultsViewModel(ResultsDependencies dependencies, QObject* parent)

@@ -25,6 +25,8 @@ struct NightMetricFunctions {
 struct SessionExportFunctions {
     std::function<QString(SleepSession&)> generateSessionReport;
     std::function<std::optional<QString>(SleepSession&)> exportSessionToCSV;
+    /// The app's export service.
+    static SessionExportFunctions exportService();
 };
 
 struct ResultsDependencies {
@@ -32,6 +34,8 @@ struct ResultsDependencies {
     Scheduler& scheduler;
     NightMetricFunctions metrics;
     SessionExportFunctions exporter;
+    /// The app's collaborators: system player and clock, the engine's metrics, the export service.
+    static ResultsDependencies app();
 };
 
 /// One row of the breakdown: a snoring level with time.
