@@ -38,8 +38,8 @@ void BM_classifySegment(benchmark::State& state) {
     const auto samples = segment();
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.classifySegment(samples, 0));
-    state.counters["x_realtime"] = benchmark::Counter(
-        5.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(5.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_classifySegment)->Unit(benchmark::kMicrosecond);
 

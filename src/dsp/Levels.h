@@ -12,7 +12,9 @@ inline constexpr float kRmsFloor = 1e-7f;
 inline constexpr float kDbfsToSplOffset = 95.0f;
 
 /// The sample itself when finite, else 0.
-inline float finiteOr0(float x) { return std::isfinite(x) ? x : 0.0f; }
+inline float finiteOr0(float x) {
+    return std::isfinite(x) ? x : 0.0f;
+}
 
 /// Σ x² over count samples (full scale²), accumulated in double. 0 for no samples.
 double sumOfSquares(const float* samples, std::size_t count);

@@ -12,7 +12,9 @@ namespace {
 // reference then scales every squared magnitude by 1/frame length.
 constexpr float kPowerScale = 4.0f / float(PowerSpectrum::kFrameLength);
 
-float squaredMagnitude(const kiss_fft_cpx& c) { return c.r * c.r + c.i * c.i; }
+float squaredMagnitude(const kiss_fft_cpx& c) {
+    return c.r * c.r + c.i * c.i;
+}
 } // namespace
 
 struct PowerSpectrum::State {
@@ -27,7 +29,9 @@ struct PowerSpectrum::State {
 PowerSpectrum::PowerSpectrum() : state_(std::make_unique<State>()) {}
 PowerSpectrum::~PowerSpectrum() = default;
 
-bool PowerSpectrum::hasPlan() const { return state_->plan != nullptr; }
+bool PowerSpectrum::hasPlan() const {
+    return state_->plan != nullptr;
+}
 
 std::span<const float> PowerSpectrum::compute(const float* samples, std::size_t count) {
     State& s = *state_;

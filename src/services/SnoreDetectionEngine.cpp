@@ -36,8 +36,6 @@ constexpr std::size_t kMinBreathingWindows = 3;
 constexpr float kLowBreathingCV = 1.5f, kReducedBreathingCV = 0.8f;
 constexpr float kLowBreathingRatio = 0.1f, kReducedBreathingRatio = 0.3f;
 
-QString levelName(SnoreLevel level) { return rawValue(level); }
-
 QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const ClassifierEvidence& e) {
     switch (rule) {
     case HeuristicRule::fusion:
@@ -57,7 +55,7 @@ QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const Classifie
 QString snoreLine(const QString& reason, float dBFS, float spl, SnoreLevel level) {
     return QString::asprintf("Classify: SNORE (%s) energy=%.1fdBFS, spl≈%.0fdB → ",
                              reason.toUtf8().constData(), double(dBFS), double(spl)) +
-           levelName(level);
+           rawValue(level);
 }
 
 QString noiseLine(const SegmentFeatures& f, const ClassifierEvidence& e, float spl) {
@@ -120,13 +118,17 @@ float durationPoints(float h) {
 }
 
 // Written so that a NaN fails every test and falls into the lowest band.
-float snoringPoints(float s) { return s <= 10 ? 30 : s <= 25 ? 20 : s <= 50 ? 10 : 0; }
-float breathingPoints(float b) { return b >= 90 ? 25 : b >= 70 ? 15 : 5; }
-float continuityPoints(float d) { return d < 5 ? 20 : d <= 15 ? 10 : 0; }
-} // namespace
+float snoringPoints(float s) {
+    return s <= 10 ? 30 : s <= 25 ? 20 : s <= 50 ? 10 : 0;
+}
+float breathingPoints(float b) {
+    return b >= 90 ? 25 : b >= 70 ? 15 : 5;
+}
+float continuityPoints(float d) {
+    return d < 5 ? 20 : d <= 15 ? 10 : 0;
+}
 
 // The platform classifier may be missing: this reading never counts as fresh.
-namespace {
 class NoClassifierReading : public SoundClassifierReadingSource {
 public:
     SoundClassifierReading reading() const override { return {}; }
@@ -154,8 +156,8 @@ SegmentClassification SnoreDetectionEngine::classifySegment(const std::vector<fl
     return classifySegment(samples.data(), samples.size(), averageDB);
 }
 
-SegmentClassification SnoreDetectionEngine::classifySegment(const float* samples,
-                                                            std::size_t count, float) {
+SegmentClassification SnoreDetectionEngine::classifySegment(const float* samples, std::size_t count,
+                                                            float) {
     if (!samples)
         count = 0;
     const float dBFS = dsp::levelDBFS(samples, count);
@@ -199,7 +201,8 @@ SegmentClassification SnoreDetectionEngine::classifyByFeatures(const float* samp
         return result;
     }
     result.snoreLevel = snoreLevelForDBFS(dBFS);
-    logger_.info(snoreLine(ruleReason(rule, features, e), dBFS, result.energydB, result.snoreLevel));
+    logger_.info(
+        snoreLine(ruleReason(rule, features, e), dBFS, result.energydB, result.snoreLevel));
     return result;
 }
 
@@ -237,8 +240,7 @@ void SnoreDetectionEngine::spectralRatios(const float* samples, std::size_t coun
     if (!(total > 0) || !std::isfinite(total))
         return;
     const float low = dsp::bandEnergy(spectrum, sampleRate_, kLowBandMinHz, kLowBandMaxHz);
-    const float middle =
-        dsp::bandEnergy(spectrum, sampleRate_, kMiddleBandMinHz, kMiddleBandMaxHz);
+    const float middle = dsp::bandEnergy(spectrum, sampleRate_, kMiddleBandMinHz, kMiddleBandMaxHz);
     f.primaryRatio = low / total;
     f.secondaryRatio = kMiddleBandWeight * middle / total;
 }

@@ -97,8 +97,8 @@ public:
     static BreathLabel breathLabelFor(const dsp::EnvelopeStats& envelope);
 
     // Night metrics: pure functions of their arguments, 32-bit arithmetic.
-    /// 100 × the average snore weight (quiet 1, light 2, loud 4, epic 8); 0 when totalMinutes is not
-    /// a positive finite number or there are no segments. No upper limit.
+    /// 100 × the average snore weight (quiet 1, light 2, loud 4, epic 8); 0 when totalMinutes is
+    /// not a positive finite number or there are no segments. No upper limit.
     static float computeSnoreScore(const std::vector<SegmentPtr>& segments, float totalMinutes);
     /// 100 × (1 − average instability weight: reduced 0.5, low 1), 0…100; 100 for no segments.
     static float computeBreathFlowScore(const std::vector<SegmentPtr>& segments);
@@ -113,7 +113,7 @@ private:
     SegmentFeatures analyse(const float* samples, std::size_t count, float dBFS);
     void spectralRatios(const float* samples, std::size_t count, SegmentFeatures& f);
     SegmentClassification classifyByClassifier(const ClassifierEvidence& e, float dBFS,
-                                                SegmentClassification result);
+                                               SegmentClassification result);
     SegmentClassification classifyByFeatures(const float* samples, std::size_t count,
                                              const ClassifierEvidence& e, float dBFS,
                                              SegmentClassification result);

@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{2000, 100, 1000, dsp::BinRange{102, 1023}}, // limited to last bin
                       BandCase{48000, -100, 400, std::nullopt},            // negative first bin
                       BandCase{48000, 400, 410, std::nullopt},             // same bin twice
-                      BandCase{48000, 1000, 400, std::nullopt},
-                      BandCase{0, 100, 400, std::nullopt}, BandCase{-48000, 100, 400, std::nullopt},
+                      BandCase{48000, 1000, 400, std::nullopt}, BandCase{0, 100, 400, std::nullopt},
+                      BandCase{-48000, 100, 400, std::nullopt},
                       BandCase{kNaN, 100, 400, std::nullopt},
                       BandCase{kInf, 100, 400, std::nullopt},
                       BandCase{1e-30f, 100, 400, std::nullopt})); // edges beyond any index

@@ -21,9 +21,9 @@ TEST_P(LayoutTable, TwoSecondWindowsHalfOverlapping) {
     ASSERT_TRUE(layout);
     EXPECT_EQ(*layout, (dsp::BreathingWindowLayout{c.length, c.hop}));
     const std::vector<float> fiveSeconds(std::size_t(5 * c.sampleRate), 0.1f);
-    EXPECT_EQ(dsp::breathingEnvelope(fiveSeconds.data(), fiveSeconds.size(), c.sampleRate)
-                  .windowCount,
-              c.windowsIn5Seconds);
+    EXPECT_EQ(
+        dsp::breathingEnvelope(fiveSeconds.data(), fiveSeconds.size(), c.sampleRate).windowCount,
+        c.windowsIn5Seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, LayoutTable,
@@ -56,8 +56,8 @@ TEST(BreathingWindows, StatisticsOfTheWindowRmsValues) {
     EXPECT_NEAR(stats.maxRms, 0.2, 1e-6);
     EXPECT_NEAR(stats.minRms, 0.1, 1e-6);
     const double mean = (0.2 + 0.2 + mixed + 0.1) / 4;
-    const double var = (2 * std::pow(0.2 - mean, 2) + std::pow(mixed - mean, 2) +
-                        std::pow(0.1 - mean, 2)) / 4;
+    const double var =
+        (2 * std::pow(0.2 - mean, 2) + std::pow(mixed - mean, 2) + std::pow(0.1 - mean, 2)) / 4;
     EXPECT_NEAR(stats.mean, mean, 1e-6);
     EXPECT_NEAR(stats.deviation, std::sqrt(var), 1e-6);
     EXPECT_NEAR(stats.minToMaxRatio(), 0.5, 1e-6);

@@ -1,5 +1,5 @@
-#include "dsp/HammingWindow.h"
 #include "dsp/PowerSpectrum.h"
+#include "dsp/HammingWindow.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -62,8 +62,7 @@ TEST(PowerSpectrum, BinZeroPacksDcAndNyquist) {
     EXPECT_NEAR(power[0], expected, 1e-4 * expected);
     // Leakage of the window: DC into bin 1, Nyquist into bin 1023.
     EXPECT_NEAR(power[1], expectedPower(2 * dc, 0.23), 1e-3 * expectedPower(2 * dc, 0.23));
-    EXPECT_NEAR(power[N / 2 - 1], 4.0 * std::pow(0.23 * double(N) * nyquist, 2) / double(N),
-                1e-2);
+    EXPECT_NEAR(power[N / 2 - 1], 4.0 * std::pow(0.23 * double(N) * nyquist, 2) / double(N), 1e-2);
 }
 
 TEST(PowerSpectrum, NeedsAFullFrameAndUsesOnlyTheFirst) {

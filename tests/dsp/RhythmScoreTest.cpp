@@ -20,8 +20,7 @@ TEST_P(RhythmTable, ScoresPeakRegularity) {
 INSTANTIATE_TEST_SUITE_P(
     Histories, RhythmTable,
     ::testing::Values(
-        RhythmCase{"empty", {}, 0.5f},
-        RhythmCase{"five values", {0, 30, 0, 30, 0}, 0.5f},
+        RhythmCase{"empty", {}, 0.5f}, RhythmCase{"five values", {0, 30, 0, 30, 0}, 0.5f},
         RhythmCase{"dBFS levels never peak above 20", {-50, -40, -50, -40, -50, -40, -50}, 0.3f},
         RhythmCase{"one peak", {0, 30, 0, 0, 0, 0}, 0.3f},
         RhythmCase{"two peaks", {0, 30, 0, 30, 0, 0}, 0.4f},

@@ -19,8 +19,8 @@ std::vector<SegmentPtr> night(std::initializer_list<std::pair<int, const char*>>
 std::vector<SegmentPtr> breathing(std::initializer_list<const char*> labels) {
     std::vector<SegmentPtr> segments;
     for (const char* label : labels)
-        segments.push_back(std::make_shared<SleepSegment>(0, QStringLiteral("Silence"),
-                                                          QString(label), 40));
+        segments.push_back(
+            std::make_shared<SleepSegment>(0, QStringLiteral("Silence"), QString(label), 40));
     return segments;
 }
 
@@ -43,8 +43,8 @@ TEST(NightMetrics, SnoreScoreIsHundredTimesTheAverageWeight) {
     EXPECT_NEAR(Engine::computeSnoreScore(night({{3, "Quiet"}}), 60), 100.0f, 1e-4);
     EXPECT_NEAR(Engine::computeSnoreScore(night({{3, "Epic"}}), 60), 800.0f, 1e-3);
     // Loud 4 + Noise 0 + unknown 0 + lower-case "loud" 0 → 100 × 4/4.
-    EXPECT_NEAR(Engine::computeSnoreScore(night({{1, "Loud"}, {1, "Noise"}, {1, "Snore"}, {1, "loud"}}),
-                                          20),
+    EXPECT_NEAR(Engine::computeSnoreScore(
+                    night({{1, "Loud"}, {1, "Noise"}, {1, "Snore"}, {1, "loud"}}), 20),
                 100.0f, 1e-4);
 }
 

@@ -19,13 +19,11 @@ class HeuristicLevels : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(HeuristicLevels, FollowTheLevelAlone) {
     EXPECT_EQ(Engine::snoreLevelForDBFS(GetParam().dBFS), GetParam().level) << GetParam().dBFS;
 }
-INSTANTIATE_TEST_SUITE_P(Boundaries, HeuristicLevels,
-                         ::testing::Values(LevelCase{-44.9f, SnoreLevel::epic},
-                                           LevelCase{-45.0f, SnoreLevel::loud},
-                                           LevelCase{-55.0f, SnoreLevel::light},
-                                           LevelCase{-64.9f, SnoreLevel::light},
-                                           LevelCase{-65.0f, SnoreLevel::quiet},
-                                           LevelCase{-79.0f, SnoreLevel::quiet}));
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, HeuristicLevels,
+    ::testing::Values(LevelCase{-44.9f, SnoreLevel::epic}, LevelCase{-45.0f, SnoreLevel::loud},
+                      LevelCase{-55.0f, SnoreLevel::light}, LevelCase{-64.9f, SnoreLevel::light},
+                      LevelCase{-65.0f, SnoreLevel::quiet}, LevelCase{-79.0f, SnoreLevel::quiet}));
 
 struct MLCase {
     float confidence, dBFS;
@@ -40,14 +38,13 @@ TEST_P(ClassifierLevels, FirstMatchingRowWins) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, ClassifierLevels,
-    ::testing::Values(MLCase{0.4f, -44.9f, SnoreLevel::epic}, MLCase{0.86f, -49.9f, SnoreLevel::epic},
-                      MLCase{0.85f, -49.9f, SnoreLevel::loud}, MLCase{0.9f, -50.0f, SnoreLevel::loud},
-                      MLCase{0.4f, -45.0f, SnoreLevel::loud}, MLCase{0.76f, -59.9f, SnoreLevel::loud},
-                      MLCase{0.75f, -59.9f, SnoreLevel::light},
-                      MLCase{0.4f, -62.9f, SnoreLevel::light},
-                      MLCase{0.61f, -67.9f, SnoreLevel::light},
-                      MLCase{0.6f, -67.9f, SnoreLevel::quiet}, MLCase{0.9f, -68.0f, SnoreLevel::quiet},
-                      MLCase{0.5f, -89.0f, SnoreLevel::quiet}));
+    ::testing::Values(
+        MLCase{0.4f, -44.9f, SnoreLevel::epic}, MLCase{0.86f, -49.9f, SnoreLevel::epic},
+        MLCase{0.85f, -49.9f, SnoreLevel::loud}, MLCase{0.9f, -50.0f, SnoreLevel::loud},
+        MLCase{0.4f, -45.0f, SnoreLevel::loud}, MLCase{0.76f, -59.9f, SnoreLevel::loud},
+        MLCase{0.75f, -59.9f, SnoreLevel::light}, MLCase{0.4f, -62.9f, SnoreLevel::light},
+        MLCase{0.61f, -67.9f, SnoreLevel::light}, MLCase{0.6f, -67.9f, SnoreLevel::quiet},
+        MLCase{0.9f, -68.0f, SnoreLevel::quiet}, MLCase{0.5f, -89.0f, SnoreLevel::quiet}));
 
 struct RuleCase {
     const char* name;
@@ -68,24 +65,34 @@ const ClassifierEvidence kWeakFresh{0.21f, false, true};
 INSTANTIATE_TEST_SUITE_P(
     Table, Rules,
     ::testing::Values(
-        RuleCase{"fusion by ratio, detection not needed", {-60, 0.26f, 0, 1, 0}, kWeakFresh,
+        RuleCase{"fusion by ratio, detection not needed",
+                 {-60, 0.26f, 0, 1, 0},
+                 kWeakFresh,
                  HeuristicRule::fusion},
         RuleCase{"fusion by form factor", {-60, 0, 0, 1.41f, 0}, kWeakFresh, HeuristicRule::fusion},
-        RuleCase{"fusion needs confidence above 0.2", {-60, 0.9f, 0, 2, 0}, {0.2f, true, true},
+        RuleCase{"fusion needs confidence above 0.2",
+                 {-60, 0.9f, 0, 2, 0},
+                 {0.2f, true, true},
                  HeuristicRule::primaryBand},
-        RuleCase{"fusion needs a fresh reading", {-60, 0.3f, 0, 1.45f, 0}, {0.9f, true, false},
+        RuleCase{"fusion needs a fresh reading",
+                 {-60, 0.3f, 0, 1.45f, 0},
+                 {0.9f, true, false},
                  HeuristicRule::none},
-        RuleCase{"fusion edges are strict", {-60, 0.25f, 0, 1.4f, 0}, kWeakFresh,
-                 HeuristicRule::none},
+        RuleCase{
+            "fusion edges are strict", {-60, 0.25f, 0, 1.4f, 0}, kWeakFresh, HeuristicRule::none},
         RuleCase{"primary band", {-60, 0.36f, 0, 1.51f, 0}, kNone, HeuristicRule::primaryBand},
         RuleCase{"primary ratio 0.35 fails", {-60, 0.35f, 0, 2, 0}, kNone, HeuristicRule::none},
         RuleCase{"form factor 1.5 fails", {-60, 0.5f, 0, 1.5f, 0}, kNone, HeuristicRule::none},
         RuleCase{"form factor 5.0 fails", {-60, 0.5f, 0, 5.0f, 0}, kNone, HeuristicRule::none},
         RuleCase{"rhythm", {-60, 0.2f, 0.06f, 1.31f, 0.51f}, kNone, HeuristicRule::rhythm},
         RuleCase{"rhythm score 0.5 fails", {-60, 0.2f, 0.1f, 2, 0.5f}, kNone, HeuristicRule::none},
-        RuleCase{"rhythm form factor 1.3 fails", {-60, 0.2f, 0.1f, 1.3f, 0.9f}, kNone,
+        RuleCase{"rhythm form factor 1.3 fails",
+                 {-60, 0.2f, 0.1f, 1.3f, 0.9f},
+                 kNone,
                  HeuristicRule::none},
-        RuleCase{"rhythm combined ratio 0.25 fails", {-60, 0.125f, 0.125f, 2, 0.9f}, kNone,
+        RuleCase{"rhythm combined ratio 0.25 fails",
+                 {-60, 0.125f, 0.125f, 2, 0.9f},
+                 kNone,
                  HeuristicRule::none}));
 
 // Window RMS values → the statistics the label is judged on (population deviation).
@@ -116,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BreathCase{"steady", {0.1f, 0.1f, 0.1f, 0.1f}, BreathLabel::normal},
                       BreathCase{"rises twentyfold", {0.01f, 0.01f, 0.2f, 0.2f}, BreathLabel::low},
                       BreathCase{"drops to a quarter", {1, 1, 1, 0.25f}, BreathLabel::reduced},
-                      BreathCase{"ratio exactly 0.1 is not low", {1, 1, 1, 0.1f},
-                                 BreathLabel::reduced},
+                      BreathCase{
+                          "ratio exactly 0.1 is not low", {1, 1, 1, 0.1f}, BreathLabel::reduced},
                       BreathCase{"ratio 0.3 is not reduced", {1, 1, 1, 0.3f}, BreathLabel::normal},
                       BreathCase{"stops", {1, 1, 0.71f, 0}, BreathLabel::low},
                       BreathCase{"two windows are too few", {1, 0}, BreathLabel::normal},
@@ -136,8 +143,9 @@ TEST(BreathingClassifier, LabelsGeneratedSegments) {
     auto lastTwoSilent = steady;
     std::fill(lastTwoSilent.begin() + 3 * 48000, lastTwoSilent.end(), 0.0f);
     EXPECT_EQ(engine.classifyBreathing(lastTwoSilent), BreathLabel::low);
-    EXPECT_EQ(engine.classifyBreathing(std::vector<float>(steady.begin(), steady.begin() + 3 * 48000)),
-              BreathLabel::normal);
+    EXPECT_EQ(
+        engine.classifyBreathing(std::vector<float>(steady.begin(), steady.begin() + 3 * 48000)),
+        BreathLabel::normal);
     EXPECT_EQ(engine.classifyBreathing(std::vector<float>(5 * 48000, 0.0f)), BreathLabel::normal);
 }
 
