@@ -159,3 +159,10 @@ void SoundscapePlayer::setPlaying(bool playing, std::optional<Soundscape> curren
     if (currentChangedNow)
         emit currentChanged();
 }
+
+bool SoundscapePlayer::setPlayerVolume(float volume) {
+    if (!audioPlayer_)
+        return false;
+    audioPlayer_->setVolume(volume);
+    return true;
+}

@@ -53,6 +53,9 @@ public:
     /// The user's sleep-sound volume; playback starts at no more than 0.5.
     float volume() const { return volume_; }
     void setVolume(float volume);
+    /// Sets the playing sound's own volume (the countdown's fade), leaving the user's volume as it
+    /// is; false when nothing plays.
+    bool setPlayerVolume(float volume);
 
     /// Synthesises the loop into temporary/id + "_generated.caf"; none (with a console line when
     /// the file fails) otherwise.

@@ -30,7 +30,7 @@ void SleepSoundAdapter::fadeOut(double seconds) { player_.fadeOut(seconds); }
 void SleepSoundAdapter::stop() { player_.stop(); }
 bool SleepSoundAdapter::isPlaying() const { return player_.isPlaying(); }
 float SleepSoundAdapter::volume() const { return player_.volume(); }
-bool SleepSoundAdapter::setPlayerVolume(float) { return false; } // wired once the player exposes it
+bool SleepSoundAdapter::setPlayerVolume(float volume) { return player_.setPlayerVolume(volume); }
 
 void AlarmAdapter::scheduleAlarm(const QDateTime& at, const QString& soundID) {
     alarm_.scheduleAlarm(at, soundID);

@@ -48,6 +48,15 @@ TEST_F(SoundscapePlayerTest, StartVolumeIsCappedAtOneHalf) {
     }
 }
 
+TEST_F(SoundscapePlayerTest, CountdownFadeSetsOnlyThePlayingSoundsVolume) {
+    EXPECT_FALSE(player.setPlayerVolume(0.2f));
+    player.setVolume(0.4f);
+    player.play(rain);
+    EXPECT_TRUE(player.setPlayerVolume(0.2f));
+    EXPECT_FLOAT_EQ(players.last().volume, 0.2f);
+    EXPECT_FLOAT_EQ(player.volume(), 0.4f);
+}
+
 TEST_F(SoundscapePlayerTest, ResourceFileWinsAndNothingIsSynthesised) {
     touchFile(dir.path() + "/res/звук дождя.m4a");
     player.play(rain);
