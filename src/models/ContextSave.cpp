@@ -211,6 +211,89 @@ void markDeleted(StoreCore& core, const SessionPtr& session) {
         clip->storeState() = {0, true};
 }
 
+// Batch journal: taken after a save's writes succeeded and before its bookkeeping changes.
+void journalNight(BatchJournal& journal, const NightWork& work) {
+    BatchJournal::Night night;
+    night.session = work.session;
+    night.row = work.row;
+    night.isNew = !work.entry;
+    night.state = work.session->storeState();
+    if (work.entry)
+        night.entry = *work.entry;
+    night.segmentsWritten = work.writeSegments;
+    for (const auto& clip : work.writeClips)
+        night.clips.emplace_back(clip, clip->storeState());
+    for (const auto& clip : work.deleteClips)
+        night.clips.emplace_back(clip, clip->storeState());
+    journal.nights.push_back(std::move(night));
+}
+
+void journalDeleted(BatchJournal& journal, const StoreCore& core, const SessionPtr& session) {
+    BatchJournal::Night night;
+    night.session = session;
+    night.row = session->storeState().rowId;
+    night.deleted = true;
+    night.state = session->storeState();
+    if (auto it = core.sessions.find(night.row); it != core.sessions.end())
+        night.entry = it->second;
+    for (const auto& clip : session->audioSamples())
+        night.clips.emplace_back(clip, clip->storeState());
+    journal.nights.push_back(std::move(night));
+}
+
+template <typename T>
+void journalCatalogue(std::vector<BatchJournal::CatalogOp<T>>& ops, const CatalogSet<T>& set,
+                      const std::vector<qint64>& rows) {
+    for (const auto& item : set.deleted)
+        ops.push_back({item, item->storeState().rowId, false});
+    for (std::size_t i = 0; i < set.inserted.size(); ++i)
+        ops.push_back({set.inserted[i], rows[i], true});
+}
+
+void undoNight(StoreCore& core, const BatchJournal::Night& night) {
+    const SessionPtr session = night.session.lock();
+    if (night.isNew && !night.deleted) {
+        core.sessions.erase(night.row);
+        if (!session)
+            return; // let go during the batch: nothing in memory refers to the row
+        std::erase(core.deletedSessions, session);
+        core.insertedSessions.insert(core.insertedSessions.begin(), session);
+    } else if (night.deleted) {
+        if (!session)
+            return;
+        core.sessions[night.row] = night.entry;
+        core.deletedSessions.push_back(session);
+    } else if (auto it = core.sessions.find(night.row); it != core.sessions.end()) {
+        it->second = night.entry;
+    }
+    if (!session)
+        return;
+    session->storeState() = night.state;
+    if (session->relationsLoaded() && (night.isNew || night.deleted || night.segmentsWritten))
+        for (const auto& segment : session->segments())
+            segment->storeState() = {night.isNew ? 0 : night.row, true};
+    for (const auto& [clip, state] : night.clips)
+        clip->storeState() = state;
+}
+
+template <typename T>
+void undoCatalogue(CatalogSet<T>& set, const std::vector<BatchJournal::CatalogOp<T>>& ops) {
+    for (auto op = ops.rbegin(); op != ops.rend(); ++op) {
+        const auto& item = op->item;
+        std::erase(set.inserted, item);
+        std::erase(set.deleted, item);
+        if (op->inserted) {
+            set.byRow.erase(op->row);
+            item->storeState() = {0, true};
+            set.inserted.insert(set.inserted.begin(), item);
+        } else {
+            set.byRow[op->row] = item;
+            item->storeState() = {op->row, false};
+            set.deleted.push_back(item);
+        }
+    }
+}
+
 template <typename T> void markCatalogue(CatalogSet<T>& set, const std::vector<qint64>& rows) {
     for (const auto& item : set.deleted) {
         set.byRow.erase(item->storeState().rowId);
@@ -232,7 +315,15 @@ bool ModelContext::save() {
     Plan plan = makePlan(core);
     if (plan.empty())
         return true;
-    if (!execSql(core.db, "BEGIN IMMEDIATE")) {
+    // Inside a batch a savepoint keeps each save all-or-nothing without ending the transaction.
+    const bool batch = core.batch != nullptr;
+    if (batch && sqlite3_get_autocommit(core.db)) {
+        // SQLite ends a transaction on its own after some errors (disk full, I/O); writing on
+        // would commit piecemeal.
+        core.fail(QStringLiteral("Save failed: the batch transaction was rolled back"));
+        return false;
+    }
+    if (!execSql(core.db, batch ? "SAVEPOINT batch_save" : "BEGIN IMMEDIATE")) {
         core.fail(QStringLiteral("Save failed: %1").arg(sqliteError(core.db)));
         return false;
     }
@@ -246,10 +337,24 @@ bool ModelContext::save() {
         for (const auto& session : core.deletedSessions)
             ok = ok && writer.deleteNight(session);
     }
-    if (!ok || !execSql(core.db, "COMMIT")) {
+    if (!ok || !execSql(core.db, batch ? "RELEASE batch_save" : "COMMIT")) {
         core.fail(QStringLiteral("Save failed: %1").arg(sqliteError(core.db)));
-        execSql(core.db, "ROLLBACK");
+        if (batch) {
+            execSql(core.db, "ROLLBACK TO batch_save");
+            execSql(core.db, "RELEASE batch_save");
+        } else {
+            execSql(core.db, "ROLLBACK");
+        }
         return false;
+    }
+    if (batch) {
+        BatchJournal& journal = *core.batch;
+        journalCatalogue(journal.factors, core.factors, factorRows);
+        journalCatalogue(journal.remedies, core.remedies, remedyRows);
+        for (const auto& work : plan.nights)
+            journalNight(journal, work);
+        for (const auto& session : core.deletedSessions)
+            journalDeleted(journal, core, session);
     }
     const bool factorsDirty = !factorRows.empty() || !core.factors.deleted.empty();
     const bool remediesDirty = !remedyRows.empty() || !core.remedies.deleted.empty();
@@ -266,4 +371,54 @@ bool ModelContext::save() {
     if (remediesDirty)
         emit remediesChanged();
     return true;
+}
+
+bool ModelContext::inBatch() const { return core_->batch != nullptr; }
+
+bool ModelContext::beginBatch() {
+    StoreCore& core = *core_;
+    if (core.batch) {
+        core.fail(QStringLiteral("A batch is already open"));
+        return false;
+    }
+    if (!execSql(core.db, "BEGIN IMMEDIATE")) {
+        core.fail(QStringLiteral("Save failed: %1").arg(sqliteError(core.db)));
+        return false;
+    }
+    core.batch = std::make_unique<BatchJournal>();
+    return true;
+}
+
+bool ModelContext::commitBatch() {
+    StoreCore& core = *core_;
+    if (!core.batch)
+        return true;
+    const bool lost = sqlite3_get_autocommit(core.db) != 0;
+    if (lost || !execSql(core.db, "COMMIT")) {
+        const QString reason = lost ? QStringLiteral("the batch transaction was rolled back")
+                                    : sqliteError(core.db);
+        rollbackBatch();
+        core.fail(QStringLiteral("Save failed: %1").arg(reason));
+        return false;
+    }
+    core.batch.reset();
+    return true;
+}
+
+void ModelContext::rollbackBatch() {
+    StoreCore& core = *core_;
+    if (!core.batch)
+        return;
+    execSql(core.db, "ROLLBACK");
+    const std::unique_ptr<BatchJournal> journal = std::move(core.batch);
+    for (auto night = journal->nights.rbegin(); night != journal->nights.rend(); ++night)
+        undoNight(core, *night);
+    undoCatalogue(core.factors, journal->factors);
+    undoCatalogue(core.remedies, journal->remedies);
+    if (!journal->nights.empty())
+        emit sessionsChanged();
+    if (!journal->factors.empty())
+        emit factorsChanged();
+    if (!journal->remedies.empty())
+        emit remediesChanged();
 }

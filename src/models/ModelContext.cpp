@@ -101,7 +101,10 @@ void sortSessions(std::vector<SessionPtr>& sessions, SortOrder order) {
 ModelContext::ModelContext(sqlite3* db, QObject* parent)
     : QObject(parent), core_(std::make_shared<StoreCore>(db)) {}
 
-ModelContext::~ModelContext() = default;
+ModelContext::~ModelContext() {
+    if (core_->batch) // an unfinished batch never reaches the file
+        execSql(core_->db, "ROLLBACK");
+}
 
 std::optional<std::vector<SessionPtr>> ModelContext::fetchSessions(SortOrder order) {
     SqlStatement query(core_->db, sessionQuery(order));

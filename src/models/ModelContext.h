@@ -57,8 +57,22 @@ public:
     void remove(const FactorPtr& factor);
     void remove(const RemedyPtr& remedy);
 
-    /// Writes all pending changes in one transaction. False on failure (see lastError()).
+    /// Writes all pending changes in one transaction (or into the open batch). False on failure
+    /// (see lastError()).
     bool save();
+    /// A batch makes several saves one transaction. Inside it each save() writes its changes into
+    /// the open transaction (atomically, as one savepoint: a failed save leaves the batch as it
+    /// was) and lets go of the new nights it wrote, which the context then holds weakly like
+    /// fetched ones; so a long import holds one night at a time. Other readers see nothing until
+    /// commitBatch(). rollbackBatch() undoes every save of the batch in the database and in
+    /// memory: surviving objects get back their state before the batch (nights written as new are
+    /// pending inserts again, nights deleted are pending deletes again); released ones are gone.
+    /// Batches do not nest. A failed commit rolls back and returns false.
+    bool beginBatch();
+    bool commitBatch();
+    void rollbackBatch();
+    bool inBatch() const;
+
     /// True when save() would write something.
     bool hasChanges();
     /// Whether a night with this id is stored or pending insert (the backup import skips those).

@@ -30,6 +30,30 @@ template <typename T> struct CatalogSet {
     std::vector<std::shared_ptr<T>> deleted;
 };
 
+/// What the saves inside an open batch changed in memory, so that rolling the batch back can put
+/// every surviving object back to its state before the batch. New nights are held weakly: a batch
+/// exists to let written nights go.
+struct BatchJournal {
+    struct Night {
+        std::weak_ptr<SleepSession> session;
+        qint64 row = 0;
+        bool isNew = false;     ///< written by an INSERT in this batch
+        bool deleted = false;   ///< deleted in this batch
+        StoreState state;       ///< the night's state before the save
+        SessionEntry entry;     ///< its entry before the save (existing and deleted nights)
+        bool segmentsWritten = false;
+        std::vector<std::pair<AudioSamplePtr, StoreState>> clips; ///< written or deleted clips
+    };
+    template <typename T> struct CatalogOp {
+        std::shared_ptr<T> item;
+        qint64 row = 0;
+        bool inserted = false; ///< else deleted
+    };
+    std::vector<Night> nights; ///< in the order the saves wrote them
+    std::vector<CatalogOp<Factor>> factors;
+    std::vector<CatalogOp<Remedy>> remedies;
+};
+
 struct StoreCore : std::enable_shared_from_this<StoreCore> {
     explicit StoreCore(sqlite3* database);
 
@@ -40,6 +64,7 @@ struct StoreCore : std::enable_shared_from_this<StoreCore> {
     std::vector<SessionPtr> deletedSessions;
     CatalogSet<Factor> factors;
     CatalogSet<Remedy> remedies;
+    std::unique_ptr<BatchJournal> batch; ///< set while a batch transaction is open
 
     /// Registers a fetched night (or returns the live object for the row).
     SessionPtr adopt(qint64 row, SleepSessionFields fields);
