@@ -1,6 +1,7 @@
 // Export and backup at the scale of a heavy user: the all-nights CSV of ten years of nights, and
 // a JSON backup of 1,000 nights of 8 hours (5.76 million segments) written and imported again.
-// Peak memory is the process's maximum resident set (getrusage), reported as counters.
+// Peak memory is the maximum resident set of each phase (and of the whole process), reported as
+// counters with the wall and CPU time of each phase: the machine may be shared.
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
 #include "services/ExportService.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 constexpr int kNights = 1000;
@@ -19,6 +22,34 @@ double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The peak of one phase: Linux lets a process reset its resident high-water mark (VmHWM) by
+// writing 5 to /proc/self/clear_refs. Where that fails the phase figure is the process peak.
+void resetPhasePeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double phasePeakMegabytes() {
+    double kilobytes = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kilobytes) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kilobytes < 0 ? peakMegabytes() : kilobytes / 1024.0;
 }
 
 SessionPtr syntheticNight(int index, int segments) {
@@ -63,18 +94,25 @@ void BM_BackupExportImport(benchmark::State& state) {
     state.counters["setup_peak_MB"] = peakMegabytes();
     ExportService service(settings, &source->mainContext(), dir.path());
     for (auto _ : state) {
+        resetPhasePeak();
+        const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const auto file = service.exportFullBackup();
         const auto exported = std::chrono::steady_clock::now();
+        const double cpuExported = cpuSeconds();
         state.counters["export_s"] = std::chrono::duration<double>(exported - start).count();
-        state.counters["export_peak_MB"] = peakMegabytes();
+        state.counters["export_cpu_s"] = cpuExported - cpuStart;
+        state.counters["export_peak_MB"] = phasePeakMegabytes();
         state.counters["file_MB"] = file ? double(QFileInfo(*file).size()) / 1048576.0 : -1;
 
+        resetPhasePeak();
         auto target = ModelContainer::open(dir.filePath("target.store"));
         const bool ok = file && service.importFullBackup(*file, target->mainContext(), settings);
         state.counters["import_s"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - exported).count();
-        state.counters["import_peak_MB"] = peakMegabytes();
+        state.counters["import_cpu_s"] = cpuSeconds() - cpuExported;
+        state.counters["import_peak_MB"] = phasePeakMegabytes();
+        state.counters["process_peak_MB"] = peakMegabytes();
         state.counters["imported_nights"] =
             ok ? double(target->mainContext().fetchCount<SleepSession>().value_or(-1)) : -1;
     }

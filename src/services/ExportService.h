@@ -36,9 +36,11 @@ public:
     /// Every stored night of the attached store, newest first, with the service's settings.
     std::optional<QString> exportFullBackup() const;
 
-    /// Reads a backup: true when the file is JSON whose top level is an object. Applies the
-    /// settings found and inserts the accepted nights (skipping ids already stored), then saves
-    /// once. A file that does not parse to its end changes nothing.
+    /// Reads a backup: true when the file is JSON whose top level is an object. Inserts the
+    /// accepted nights (skipping ids already stored) and applies the settings found, all or
+    /// nothing: the nights are saved one by one inside one store batch, committed at the end.
+    /// A file that does not parse to its end, or a store that fails to save, changes nothing
+    /// (no night, no setting) and gives false.
     bool importFullBackup(const QString& path, ModelContext& context, AppSettings& settings) const;
     bool importFullBackup(const QString& path) const;
 

@@ -86,24 +86,40 @@ bool ExportService::importFullBackup(const QString& path, ModelContext& context,
     const BackupScan scan = BackupJsonReader::scanFile(path);
     if (!scan.parsed || !scan.topLevelObject)
         return false;
-    std::vector<SessionPtr> added;
+    // One batch: each night is saved into the open transaction as soon as it is read and then let
+    // go, so memory holds one night; nothing reaches the file unless every night did.
+    if (!context.beginBatch()) {
+        consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
+        return false;
+    }
     std::set<QUuid> seen;
+    SessionPtr current;
+    bool stored = true;
     const bool read = BackupJsonReader::readNightsFromFile(path, scan, [&](ImportedNight&& n) {
         const QUuid id = n.fields.id;
         // Two nights with one id would share (and delete) one audio folder.
         if (!seen.insert(id).second || context.containsSession(id).value_or(true))
             return true;
-        added.push_back(makeNight(std::move(n)));
-        context.insert(added.back());
-        return true;
+        current = makeNight(std::move(n));
+        context.insert(current);
+        stored = context.save();
+        if (stored)
+            current.reset();
+        return stored;
     });
-    if (!read) {
-        for (const auto& night : added)
-            context.remove(night);
+    if (!read || !stored) {
+        context.rollbackBatch();
+        if (current)
+            context.remove(current);
+        if (!stored)
+            consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
+        return false;
+    }
+    if (!context.commitBatch()) {
+        consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
         return false;
     }
     scan.settings.applyTo(settings);
-    context.save();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "ExportTestSupport.h"
 #include "models/ModelContainer.h"
 #include "services/ExportService.h"
+#include <sqlite3.h>
 
 namespace {
 const char* const kNight = R"({"id": "16FD2706-8BAF-433B-82EB-8C7FADA847DA",
@@ -133,5 +134,38 @@ TEST_F(ExportImportTest, StoredIdIsSkippedAndUnreadableFileIsFalse) {
     EXPECT_EQ(nights(), 1);
     EXPECT_FALSE(service_.importFullBackup(path("does-not-exist.json")));
     EXPECT_FALSE(service_.importFullBackup(dir_.path()));
+}
+TEST_F(ExportImportTest, StoreFailureMidwayChangesNothing) {
+    // The store refuses the second night, after the first was already written in the batch.
+    const QString file = path("refusing.store");
+    store_ = ModelContainer::open(file);
+    ASSERT_TRUE(store_);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON sessions WHEN NEW.notes = 'refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ExportService service(settings_, &store_->mainContext(), dir_.path());
+    settings_.setSensitivityLevel(3);
+    const QByteArray content = R"({"settings": {"sensitivityLevel": 5}, "sessions": [)" + QByteArray(kNight) +
+                               R"(, {"id": "26FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-11T23:00:00Z", "notes": "refused"}]})";
+    QFile backup(path("backup.json"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write(content);
+    backup.close();
+
+    EXPECT_FALSE(service.importFullBackup(backup.fileName()));
+    EXPECT_EQ(nights(), 0);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(settings_.sensitivityLevel(), 3);
+
+    // Nothing of the failed attempt lingers: once the store accepts, the whole file goes in.
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_TRUE(service.importFullBackup(backup.fileName()));
+    EXPECT_EQ(nights(), 2);
+    EXPECT_EQ(settings_.sensitivityLevel(), 5);
 }
 } // namespace
