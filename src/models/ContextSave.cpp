@@ -253,7 +253,19 @@ void journalCatalogue(std::vector<BatchJournal::CatalogOp<T>>& ops, const Catalo
 void undoNight(StoreCore& core, const BatchJournal::Night& night) {
     const SessionPtr session = night.session.lock();
     if (night.isNew && !night.deleted) {
-        core.sessions.erase(night.row);
+        if (auto it = core.sessions.find(night.row); it != core.sessions.end()) {
+            // A night fetched again after its writer let it go names a row that no longer exists.
+            if (auto refetched = it->second.session.lock(); refetched && refetched != session) {
+                refetched->storeState() = {0, true};
+                if (refetched->relationsLoaded()) {
+                    for (const auto& segment : refetched->segments())
+                        segment->storeState() = {0, true};
+                    for (const auto& clip : refetched->audioSamples())
+                        clip->storeState() = {0, true};
+                }
+            }
+            core.sessions.erase(it);
+        }
         if (!session)
             return; // let go during the batch: nothing in memory refers to the row
         std::erase(core.deletedSessions, session);

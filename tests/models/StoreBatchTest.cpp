@@ -59,6 +59,11 @@ TEST_F(StoreBatch, RollbackUndoesEverySaveAndPendingChangesCanBeSavedAgain) {
         ASSERT_TRUE(context().save());
     }
     EXPECT_TRUE(released.expired()); // a written new night is held weakly
+    SessionPtr refetched;
+    for (const auto& night : sessions())
+        if (night->notes() == QStringLiteral("transient"))
+            refetched = night;
+    ASSERT_TRUE(refetched);
     kept->setNotes(QStringLiteral("kept, edited"));
     kept->audioSamples().front()->setProtected(true);
     ASSERT_TRUE(context().save());
@@ -78,6 +83,7 @@ TEST_F(StoreBatch, RollbackUndoesEverySaveAndPendingChangesCanBeSavedAgain) {
     EXPECT_TRUE(added->segments().front()->storeState().dirty);
     EXPECT_EQ(added->audioSamples().front()->storeState().rowId, 0);
     EXPECT_TRUE(kept->storeState().dirty);
+    EXPECT_EQ(refetched->storeState().rowId, 0); // its row is gone
     EXPECT_EQ(factor->storeState().rowId, 0);
     EXPECT_EQ(kept->notes(), QStringLiteral("kept, edited")); // objects keep their edits
     EXPECT_EQ(context().containsSession(doomed->id()), false); // still a pending delete
