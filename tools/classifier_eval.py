@@ -7,10 +7,19 @@ SEGMENT_SECONDS = 5.0
 FRESH_SECONDS = 8.0
 
 
-def mlp_probability(x, mean, scale, model):
+def mlp_outputs(x, mean, scale, coefs, intercepts, bias):
+    """Class probabilities as SnoringClassifier computes them: softmax with the snoring bias."""
     z = (np.atleast_2d(x) - mean) / scale
-    h = np.maximum(0.0, z @ model.coefs_[0] + model.intercepts_[0])
-    return 1.0 / (1.0 + np.exp(-(h @ model.coefs_[1] + model.intercepts_[1])[:, 0]))
+    h = np.maximum(0.0, z @ coefs[0] + intercepts[0])
+    logits = h @ coefs[1] + intercepts[1]
+    logits[:, 0] += bias
+    logits -= logits.max(axis=1, keepdims=True)
+    e = np.exp(logits)
+    return e / e.sum(axis=1, keepdims=True)
+
+
+def mlp_snoring(x, mean, scale, coefs, intercepts, bias):
+    return mlp_outputs(x, mean, scale, coefs, intercepts, bias)[:, 0]
 
 
 def classifier_results(x, rate, model_fn):
@@ -80,7 +89,7 @@ def report_segments(streams, model_fn):
         segs = stream_segments(x, rate, model_fn)
         if name.startswith("1_"):
             rows["kaggle snoring"] += segs
-        elif label == 1:
+        elif label == 0:
             # Weak labels: a clip is found when either of its segments is.
             on = max(segs, key=lambda s: s[0][0])
             off = max(segs, key=lambda s: s[1][0])
@@ -89,6 +98,8 @@ def report_segments(streams, model_fn):
             rows["other sounds"] += segs
     for key, segs in rows.items():
         n = len(segs)
+        if n == 0:
+            continue
         on = sum(s[0][0] for s in segs)
         off = sum(s[1][0] for s in segs)
         print("%-15s n=%3d  snoring with classifier %5.1f%%  without %5.1f%%" % (key, n, 100.0 * on / n, 100.0 * off / n))

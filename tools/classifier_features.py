@@ -144,7 +144,8 @@ def windows(samples, rate):
 
 
 SILENCE_LEVEL_DB = -85.0  # windows whose 90th-percentile frame level is at or below this are silence
-HIDDEN = 16
+HIDDEN = 24
+CLASSES = ("snoring", "noise", "speech", "music")  # the model's outputs, in order
 
 
 def smoothed_confidence(p, previous):

@@ -20,10 +20,16 @@ from sklearn.preprocessing import StandardScaler
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classifier_features as cf  # noqa: E402
+import classifier_data as cd  # noqa: E402
 import classifier_eval as ev  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
+SNORING, NOISE = cf.CLASSES.index("snoring"), cf.CLASSES.index("noise")
+ALPHA = 1.0
+RECORDED_WEIGHT = 1.0  # weight of a recorded other sound against a generated one
+READING_RECALL = 0.9  # share of calibration snoring segments the reading alone must still find
+GENERATED_PER_KIND = 24
 
 
 def load_wav(path):
@@ -41,11 +47,11 @@ def kaggle_streams(root):
     base = os.path.join(root, "kaggle-snoring")
     # Snoring clips are pieces of longer recordings in number order: blocks of 25, the last two held out.
     for start in range(0, 250, 25):
-        yield ("1_%d" % start, 1, start >= 200, *join(base, "snoring", "1", range(start, start + 25)))
+        yield ("1_%d" % start, SNORING, start >= 200, *join(base, "snoring", "1", range(start, start + 25)))
     # Other sounds: ten categories of 25 numbers; each category's last ten are held out.
     for start in range(0, 500, 50):
-        yield ("0_%d" % start, 0, False, *join(base, "non_snoring", "0", range(start, start + 15)))
-        yield ("0_%d+15" % start, 0, True, *join(base, "non_snoring", "0", range(start + 15, start + 25)))
+        yield ("0_%d" % start, NOISE, False, *join(base, "non_snoring", "0", range(start, start + 15)))
+        yield ("0_%d+15" % start, NOISE, True, *join(base, "non_snoring", "0", range(start + 15, start + 25)))
 
 
 def join(base, folder, prefix, numbers):
@@ -62,39 +68,31 @@ def audioset_streams(root):
         d = os.path.join(root, "audioset-snoring", folder)
         for name in sorted(os.listdir(d)):
             if name.endswith(".wav"):
-                yield (folder + "/" + name, 1, audioset_held_out(name), *load_wav(os.path.join(d, name)))
+                yield (folder + "/" + name, SNORING, audioset_held_out(name), *load_wav(os.path.join(d, name)))
 
 
-def synthetic_streams(rng):
-    """Steady coloured noise (fans, air conditioning, rain hiss) as extra negatives, training only."""
-    rate = 16000
-    for i, colour in enumerate(("white", "pink", "brown", "hum", "white", "pink", "brown", "band")):
-        n = rate * 12
-        white = rng.standard_normal(n)
-        spec = np.fft.rfft(white)
-        f = np.fft.rfftfreq(n, 1.0 / rate) + 1.0
-        shape = {"white": 1, "pink": f ** -0.5, "brown": f ** -1.0,
-                 "hum": f ** -0.5 + 30 * (np.abs(f - 120) < 3), "band": (f > 200) & (f < 2000)}[colour]
-        x = np.fft.irfft(spec * shape, n)
-        x *= 10 ** (rng.uniform(-50, -15) / 20) / (np.sqrt((x ** 2).mean()) + 1e-12)
-        yield ("synthetic_%s_%d" % (colour, i), 0, False, rate, x)
+def generated_streams(seed, per_kind, voices):
+    """Generated other sounds (speech, television, music, fans, rain, traffic, household, quiet
+    breathing): (name, class, False, rate, samples). Deterministic for a seed."""
+    rng = np.random.default_rng(seed)
+    for name, cls, x in cd.negatives(rng, per_kind, 12.0, voices):
+        yield ("gen_" + name, cls, False, cd.RATE, x)
 
 
-def augmented_negatives(streams, rng):
-    """More variety for the scarce other sounds: speed changes and pairwise mixes of training clips."""
-    negatives = [s for s in streams if s[1] == 0 and not s[0].startswith("synthetic")]
-    for name, _, _, rate, x in negatives:
-        for up, down in ((4, 5), (9, 10), (10, 9), (5, 4), (3, 4), (4, 3)):
-            yield (name + "@%d/%d" % (up, down), 0, False, rate, resample_poly(x, up, down))
-    for i, a in enumerate(negatives):
-        for b in negatives[i + 1:]:
-            n = min(len(a[4]), len(b[4]))
-            gain = 10 ** (rng.uniform(-10, 10) / 20) * np.sqrt(np.mean(a[4][:n] ** 2) / (np.mean(b[4][:n] ** 2) + 1e-12))
-            yield (a[0] + "+" + b[0], 0, False, a[3], a[4][:n] + gain * b[4][:n])
+def augmented(streams, rng):
+    """More variety: recorded other sounds at other speeds, snoring under a fan or traffic."""
+    for name, label, _, rate, x in streams:
+        if name.startswith("gen_"):
+            continue
+        if label != SNORING:
+            for up, down in ((4, 5), (5, 4), (3, 4), (4, 3)):
+                yield (name + "@%d/%d" % (up, down), label, False, rate, resample_poly(x, up, down))
+        elif rate == cd.RATE:
+            yield (name + "+bed", label, False, rate, cd.noisy_snoring(rng, x))
 
 
 def stream_windows(streams):
-    """Feature vectors of every 3-s window of each stream, with the stream's index."""
+    """Feature vectors of every non-silent 3-s window of each stream, with the stream's index."""
     rows, labels, owner = [], [], []
     for idx, (_, label, _, rate, x) in enumerate(streams):
         for _, frames, g in cf.windows(x, rate):
@@ -105,23 +103,66 @@ def stream_windows(streams):
     return np.array(rows), np.array(labels), np.array(owner)
 
 
-def train(x, y):
+def train(x, y, recorded):
+    """Snoring against everything else, half the weight each; the other classes share their half."""
     scaler = StandardScaler().fit(x)
-    weights = np.where(y == 1, 0.5 / (y == 1).mean(), 0.5 / (y == 0).mean())
-    # sklearn's MLP takes no sample weights: balance by repeating the rarer class.
-    reps = np.maximum(1, np.round(weights / weights.min())).astype(int)
+    counts = np.bincount(y, minlength=len(cf.CLASSES)).astype(float)
+    others = counts[1:].sum()
+    weight = np.where(y == SNORING, 0.5 / counts[SNORING], 0.5 / others) * np.where(recorded, RECORDED_WEIGHT, 1.0)
+    # sklearn's MLP takes no sample weights: balance by repeating the rarer rows.
+    reps = np.maximum(1, np.round(weight / weight.min())).astype(int)
     xs, ys = np.repeat(scaler.transform(x), reps, axis=0), np.repeat(y, reps)
-    model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=1.0, max_iter=2000,
-                          random_state=SEED).fit(xs, ys)
+    model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=ALPHA, max_iter=600,
+                          early_stopping=False, random_state=SEED).fit(xs, ys)
+    assert list(model.classes_) == list(range(len(cf.CLASSES)))
     return scaler, model
 
 
-def write_header(path, scaler, model, info):
+def calibrate(streams, model_fn):
+    """The bias on the snoring logit that keeps other sounds' segment readings low.
+
+    A segment sees the smoothed confidence of the latest window; the fusion rule listens from 0.2.
+    At most 1 % of the calibration streams' other-sound segments (generated and recorded, each)
+    may read above 0.2; the result also tells how much snoring still reaches the classifier-led
+    rule (0.35)."""
+    # Window features once per stream; a silent window reads 0 (the model is not asked).
+    cached = []
+    for name, label, _, rate, x in streams:
+        rows = []
+        for _, frames, g in cf.windows(x, rate):
+            silent = len(frames) == 0 or cf.window_level(frames) <= cf.SILENCE_LEVEL_DB
+            rows.append(None if silent else cf.window_features(frames, rate, g.hop))
+        cached.append((label, not name.startswith("gen_"), rows))
+    table = []
+    for bias in np.arange(-4.0, 2.01, 0.25):
+        neg, pos, rec = [], [], []
+        for label, recorded, rows in cached:
+            conf, previous = [], None
+            for v in rows:
+                p = 0.0 if v is None else float(model_fn(v, bias)[0])
+                conf.append(cf.smoothed_confidence(p, previous))
+                previous = p
+            seg = conf[2::3] or conf[-1:]  # about one reading per 5-s segment
+            (pos if label == SNORING else rec if recorded else neg).extend(seg)
+        neg, pos, rec = np.array(neg), np.array(pos), np.array(rec)
+        table.append((bias, max((neg > 0.2).mean(), (rec > 0.2).mean()), (pos > 0.35).mean()))
+    # Within the false-alarm bound, the lowest bias whose readings still find READING_RECALL of the
+    # snoring: sounds never heard in training are more likely below 0.2 the lower the bias.
+    allowed = [t for t in table if t[1] <= 0.01] or table[:1]
+    enough = [t for t in allowed if t[2] >= READING_RECALL]
+    return enough[0] if enough else allowed[-1]
+
+
+def write_header(path, scaler, model, bias, info):
     w1, w2 = model.coefs_
     b1, b2 = model.intercepts_
 
+    def lit(v):
+        text = "%.9g" % v
+        return text + ("f" if any(c in text for c in ".en") else ".0f")
+
     def arr(name, values):
-        body = ", ".join("%.9gf" % v for v in np.asarray(values).ravel())
+        body = ", ".join(lit(v) for v in np.asarray(values).ravel())
         return "inline constexpr float %s[] = {%s};\n" % (name, body)
 
     with open(path, "w") as f:
@@ -129,8 +170,10 @@ def write_header(path, scaler, model, info):
         f.write("// %s\n" % info)
         f.write("namespace snoring_weights {\n")
         f.write("inline constexpr int kInputs = %d;\ninline constexpr int kHidden = %d;\n" % w1.shape)
+        f.write("inline constexpr int kOutputs = %d; // %s\n" % (w2.shape[1], ", ".join(cf.CLASSES)))
+        f.write("inline constexpr float kSnoringBias = %s; // added to the snoring logit\n" % lit(bias))
         f.write(arr("kMean", scaler.mean_) + arr("kScale", scaler.scale_))
-        f.write(arr("kW1", w1.T) + arr("kB1", b1) + arr("kW2", w2[:, 0]) + arr("kB2", b2))
+        f.write(arr("kW1", w1.T) + arr("kB1", b1) + arr("kW2", w2.T) + arr("kB2", b2))
         f.write("} // namespace snoring_weights\n")
 
 
@@ -143,24 +186,38 @@ def main():
 
     rng = np.random.default_rng(SEED)
     streams = list(kaggle_streams(args.data)) + list(audioset_streams(args.data))
-    train_streams = [s for s in streams if not s[2]] + list(synthetic_streams(rng))
-    train_streams += list(augmented_negatives(train_streams, rng))
+    train_streams = [s for s in streams if not s[2]]
+    train_streams += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
+    train_streams += list(augmented(train_streams, rng))
+    # Every fifth training stream calibrates the snoring bias and is not fitted.
+    fit = [s for i, s in enumerate(train_streams) if i % 5 != 2]
+    cal = [s for i, s in enumerate(train_streams) if i % 5 == 2]
     test_streams = [s for s in streams if s[2]]
-    print("streams: %d train, %d held out" % (len(train_streams), len(test_streams)))
+    print("streams: %d fitted, %d calibration, %d held out" % (len(fit), len(cal), len(test_streams)))
 
-    x, y, _ = stream_windows(train_streams)
-    print("training windows: %d snoring, %d other" % ((y == 1).sum(), (y == 0).sum()))
-    scaler, model = train(x, y)
-    model_fn = lambda v: ev.mlp_probability(v, scaler.mean_, scaler.scale_, model)  # noqa: E731
+    x, y, owner = stream_windows(fit)
+    print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)))
+    recorded = np.array([not fit[i][0].startswith("gen_") and fit[i][1] != SNORING for i in owner])
+    scaler, model = train(x, y, recorded)
+
+    def model_fn(v, bias=0.0):
+        return ev.mlp_snoring(v, scaler.mean_, scaler.scale_, model.coefs_, model.intercepts_, bias)
+
+    bias, false_share, led = calibrate(cal, model_fn)
+    print("calibration: snoring bias %.2f, other segments above 0.2: %.3f, snoring above 0.35: %.3f"
+          % (bias, false_share, led))
+    fn = lambda v: model_fn(v, bias)  # noqa: E731
 
     xt, yt, _ = stream_windows(test_streams)
-    pt = model_fn(xt)
-    print("held-out windows: snoring recall %.3f, other false-positive share %.3f (at 0.35)"
-          % ((pt[yt == 1] > 0.35).mean(), (pt[yt == 0] > 0.35).mean()))
-    ev.report_segments(test_streams, model_fn)
+    pt = fn(xt)
+    print("held-out windows: snoring above 0.35 %.3f, other above 0.2 %.3f"
+          % ((pt[yt == SNORING] > 0.35).mean(), (pt[yt != SNORING] > 0.2).mean()))
+    ev.report_segments(test_streams, fn)
+    gen = list(generated_streams(SEED + 1000, 4, cd.TEST_VOICES))
+    ev.report_segments(gen, fn)
 
-    write_header(args.out, scaler, model, "inputs %d, hidden %d; trained on %d windows"
-                 % (x.shape[1], cf.HIDDEN, len(y)))
+    write_header(args.out, scaler, model, bias, "inputs %d, hidden %d, outputs %d; fitted on %d windows"
+                 % (x.shape[1], cf.HIDDEN, len(cf.CLASSES), len(y)))
     cf.write_fixture(args.fixture)
     print("wrote", args.out, "and", args.fixture)
 

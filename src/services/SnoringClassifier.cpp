@@ -9,10 +9,15 @@ namespace {
 constexpr std::string_view kSnoring = "snoring";
 constexpr std::string_view kBreathing = "breathing";
 constexpr std::string_view kNoise = "noise";
+constexpr std::string_view kSpeech = "speech";
+constexpr std::string_view kMusic = "music";
 constexpr std::string_view kSilence = "silence";
+// The network's outputs, in the order the training script writes them.
+constexpr std::array<std::string_view, 4> kOutputLabels{kSnoring, kNoise, kSpeech, kMusic};
 constexpr std::size_t kMeanFlatness = 5 + 2 * kMelBands + 1;
 
 static_assert(snoring_weights::kInputs == kWindowFeatures, "weights do not match the features");
+static_assert(snoring_weights::kOutputs == int(kOutputLabels.size()), "weights do not match the labels");
 
 float clamp01(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); }
 
@@ -26,7 +31,7 @@ SnoringClassifier::SnoringClassifier() = default;
 SnoringClassifier::~SnoringClassifier() = default;
 
 std::vector<std::string_view> SnoringClassifier::knownLabels() const {
-    return {kSnoring, kBreathing, kNoise, kSilence};
+    return {kSnoring, kBreathing, kSpeech, kMusic, kNoise, kSilence};
 }
 
 bool SnoringClassifier::reset(double sampleRate) {
@@ -111,7 +116,8 @@ ClassifierResult SnoringClassifier::condense(int first, int count) {
     }
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
     const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
-    const float p = modelProbability(features);
+    const Outputs outputs = modelOutputs(features);
+    const float p = outputs[0];
     const float snoring = smoothedConfidence(p, previous_, hasPrevious_);
     previous_ = p;
     hasPrevious_ = true;
@@ -120,12 +126,13 @@ ClassifierResult SnoringClassifier::condense(int first, int count) {
     const float loud = clamp01((level + 50.0) / 20.0);
     result.add(kSnoring, snoring);
     result.add(kBreathing, snoring * turbulent * loud);
-    result.add(kNoise, clamp01(1.0 - snoring));
+    for (std::size_t i = 1; i < kOutputLabels.size(); ++i)
+        result.add(kOutputLabels[i], outputs[i]);
     sortByConfidence(result);
     return result;
 }
 
-float SnoringClassifier::modelProbability(const WindowVector& features) {
+SnoringClassifier::Outputs SnoringClassifier::modelOutputs(const WindowVector& features) {
     using namespace snoring_weights;
     std::array<double, kHidden> hidden{};
     for (int h = 0; h < kHidden; ++h) {
@@ -134,10 +141,26 @@ float SnoringClassifier::modelProbability(const WindowVector& features) {
             sum += kW1[h * kInputs + i] * ((features[std::size_t(i)] - kMean[i]) / kScale[i]);
         hidden[std::size_t(h)] = std::max(0.0, sum);
     }
-    double logit = kB2[0];
-    for (int h = 0; h < kHidden; ++h)
-        logit += kW2[h] * hidden[std::size_t(h)];
-    return clamp01(1.0 / (1.0 + std::exp(-logit)));
+    // Softmax over the classes; the calibrated bias keeps other sounds' snoring share low.
+    std::array<double, kOutputs> logits{};
+    for (int o = 0; o < kOutputs; ++o) {
+        double sum = kB2[o] + (o == 0 ? kSnoringBias : 0.0);
+        for (int h = 0; h < kHidden; ++h)
+            sum += kW2[o * kHidden + h] * hidden[std::size_t(h)];
+        logits[std::size_t(o)] = std::isfinite(sum) ? sum : 0.0;
+    }
+    const double top = *std::max_element(logits.begin(), logits.end());
+    double total = 0;
+    for (double& l : logits)
+        total += (l = std::exp(l - top));
+    Outputs out{};
+    for (std::size_t o = 0; o < out.size(); ++o)
+        out[o] = clamp01(logits[o] / total);
+    return out;
+}
+
+float SnoringClassifier::modelProbability(const WindowVector& features) {
+    return modelOutputs(features)[0];
 }
 
 float SnoringClassifier::smoothedConfidence(float probability, float previous, bool hasPrevious) {

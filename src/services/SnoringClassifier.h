@@ -3,6 +3,7 @@
 // and scored by a small neural network trained by tools/train_classifier.py.
 #include "dsp/AudioFeatures.h"
 #include "services/SoundClassifier.h"
+#include <array>
 #include <memory>
 
 class SnoringClassifier final : public SoundClassifier {
@@ -19,6 +20,9 @@ public:
     bool reset(double sampleRate) override;
     void push(const float* samples, int count, std::vector<ClassifierResult>& out) override;
 
+    /// The network's probabilities of snoring, noise, speech and music for one window's features.
+    using Outputs = std::array<float, 4>;
+    static Outputs modelOutputs(const audiofeatures::WindowVector& features);
     /// The network's snoring probability for one window's features (also used by tests).
     static float modelProbability(const audiofeatures::WindowVector& features);
     /// Combines a window's probability with the previous window's: snoring lasts across windows.

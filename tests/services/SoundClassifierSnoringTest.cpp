@@ -92,11 +92,59 @@ TEST(SoundClassifierSnoringTest, RejectsUnusableRatesAndShortBuffersWait) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(SoundClassifierSnoringTest, LabelsIncludeTheSnoreIdentifiers) {
+TEST(SoundClassifierSnoringTest, LabelsIncludeTheSnoreIdentifiersAndWhatElseItHears) {
     SnoringClassifier c;
     const auto labels = c.knownLabels();
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "snoring"), labels.end());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "breathing"), labels.end());
+    for (std::string_view label : {"snoring", "breathing", "speech", "music", "noise", "silence"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+}
+
+namespace {
+// A fan: brown-ish noise (leaky-integrated white noise) with a faint mains hum.
+std::vector<float> fan(double rate, double seconds) {
+    std::vector<float> x = noise(rate, seconds, 1.0f);
+    float state = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        state = 0.995f * state + 0.05f * x[n];
+        x[n] = 0.05f * state + 0.002f * float(std::sin(2 * std::numbers::pi * 50 * double(n) / rate));
+    }
+    return x;
+}
+
+// Music: organ-like chords with five harmonics, a new chord every 0.75 s.
+std::vector<float> chords(double rate, double seconds) {
+    static constexpr double kRoots[] = {220.0, 174.6, 196.0, 261.6};
+    std::vector<float> x(std::size_t(rate * seconds));
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double t = double(n) / rate;
+        const double root = kRoots[std::size_t(t / 0.75) % 4];
+        double v = 0;
+        for (double ratio : {1.0, 1.26, 1.5})
+            for (int k = 1; k <= 5; ++k)
+                v += std::sin(2 * std::numbers::pi * root * ratio * k * t) / k;
+        x[n] = float(0.03 * v * std::exp(-2.0 * std::fmod(t, 0.75)));
+    }
+    return x;
+}
+} // namespace
+
+// Other sounds keep the snoring confidence below the segment engine's fusion threshold (0.2),
+// and the model names them as something else.
+TEST(SoundClassifierSnoringTest, FanAndMusicAreNotSnoring) {
+    struct Case { const char* name; std::vector<float> samples; std::string_view expected; };
+    const std::vector<Case> cases = {{"fan", fan(44100, 12), "noise"}, {"music", chords(44100, 12), "music"}};
+    for (const auto& in : cases) {
+        SnoringClassifier c;
+        ASSERT_TRUE(c.reset(44100));
+        const auto results = run(c, in.samples, 4096);
+        ASSERT_FALSE(results.empty());
+        int named = 0;
+        for (const auto& r : results) {
+            EXPECT_LT(confidenceOf(r, "snoring"), 0.2f) << in.name;
+            named += r.items[0].label == in.expected;
+        }
+        EXPECT_GT(named, int(results.size()) / 2) << in.name;
+    }
 }
 
 // "breathing" never exceeds "snoring": it explains snore-like sound, it never adds evidence.
