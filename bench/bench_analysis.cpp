@@ -4,7 +4,7 @@
 #include "dsp/Levels.h"
 #include "dsp/PowerSpectrum.h"
 #include "services/SnoreDetectionEngine.h"
-#include <QCoreApplication>
+#include "QtBenchmarkMain.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -92,11 +92,4 @@ BENCHMARK(BM_nightMetrics)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// The log worker needs a Qt application to run its event loop.
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DORMIVOX_QT_BENCHMARK_MAIN()

@@ -6,7 +6,7 @@
 #include "platform/AudioInputPush.h"
 #include "platform/Scheduler.h"
 #include "services/AudioRecordingService.h"
-#include <QCoreApplication>
+#include "QtBenchmarkMain.h"
 #include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -118,10 +118,4 @@ BENCHMARK(BM_FileInputDecodeAac60s)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DORMIVOX_QT_BENCHMARK_MAIN()

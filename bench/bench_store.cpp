@@ -2,7 +2,7 @@
 // with a few clips each. The database is built once (it takes minutes) and cached next to this
 // executable in bench-data/; delete that folder to rebuild it.
 #include "models/ModelContainer.h"
-#include <QCoreApplication>
+#include "QtBenchmarkMain.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,10 +151,4 @@ BENCHMARK(BM_SaveFinishedNight)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteNightWithCascade)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DatabaseSize)->Iterations(1);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DORMIVOX_QT_BENCHMARK_MAIN()

@@ -4,6 +4,9 @@ function(dormivox_layer name dir)
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARGN})
+  if(DORMIVOX_PCH AND NOT name STREQUAL "dormivox_dsp")
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/DormivoxPch.h")
+  endif()
 endfunction()
 
 # One GoogleTest executable per test folder; every .cpp in it is part of the executable.
@@ -14,7 +17,9 @@ function(dormivox_test_suite name dir)
   endif()
   add_executable(${name} ${_sources} "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/common/QtPrinters.h")
+  # Precompiled together with the printers every test uses for readable Qt values.
+  target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/DormivoxPch.h"
+    "${PROJECT_SOURCE_DIR}/tests/common/QtPrinters.h" <gtest/gtest.h>)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     DORMIVOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

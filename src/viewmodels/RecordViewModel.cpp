@@ -376,6 +376,9 @@ void RecordViewModel::addToEpisode(const std::vector<float>& samples, double sam
     if (episodeBuffer_.empty()) {
         episodeStartTime_ = elapsedTime_;
         episodeSampleRate_ = sampleRate;
+        // One allocation for the longest episode instead of repeated growth: no copying, and
+        // pages are only touched as audio arrives.
+        episodeBuffer_.reserve(std::size_t(kMaxEpisodeSeconds * sampleRate) + samples.size());
     }
     episodeBuffer_.insert(episodeBuffer_.end(), samples.begin(), samples.end());
     lastSnoreTime_ = elapsedTime_;
