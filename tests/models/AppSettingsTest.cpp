@@ -74,7 +74,8 @@ TEST_F(AppSettingsTest, ValueOfAnotherTypeReadsAsDefault) {
 TEST_F(AppSettingsTest, GarbageFileNeverCrashes) {
     QFile file(dir.filePath("settings.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x00\xff[[[=\n==\nscreenDimDelay=\x01\x02\n", 30);
+    static const char garbage[] = "\x00\xff[[[=\n==\nscreenDimDelay=\x01\x02\n";
+    file.write(garbage, sizeof garbage - 1);
     file.close();
     AppSettings settings(makeStore());
     EXPECT_EQ(settings.screenDimDelay(), 10);
