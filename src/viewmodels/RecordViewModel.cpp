@@ -10,7 +10,7 @@ constexpr double kWakeSeconds = 5.0;
 constexpr double kWakeBrightness = 0.3;
 constexpr float kBreathingRate = 15;
 
-QString percentFormat(const char* format, double value) { return QString::asprintf(format, value); }
+QString printfFormat(const char* format, double value) { return QString::asprintf(format, value); }
 } // namespace
 
 RecordViewModel::RecordViewModel(Collaborators collaborators, QObject* parent)
@@ -223,9 +223,10 @@ void RecordViewModel::beginRecording() {
     QPointer<RecordViewModel> self(this);
     const SessionPtr night = currentSession_;
     auto onSegment = [self, night](float db, std::vector<float> samples, double rate) {
+        if (!self)
+            return;
         if (QThread::currentThread() == self->thread()) {
-            if (self)
-                self->handleCapturedSegment(night, db, std::move(samples), rate);
+            self->handleCapturedSegment(night, db, std::move(samples), rate);
             return;
         }
         QMetaObject::invokeMethod(
@@ -350,8 +351,8 @@ void RecordViewModel::processSegment(float db, const std::vector<float>& samples
                                                        verdict.breathLabel, verdict.energydB));
     c_.logger->info(QStringLiteral("Segment #%1: %2, energy=%3dB, elapsed=%4s")
                         .arg(segments_.size())
-                        .arg(rawValue(verdict.snoreLevel), percentFormat("%.1f", verdict.energydB),
-                             percentFormat("%.0f", elapsedTime_)));
+                        .arg(rawValue(verdict.snoreLevel), printfFormat("%.1f", verdict.energydB),
+                             printfFormat("%.0f", elapsedTime_)));
 
     const RecordingMode mode = currentRecordingMode();
     const bool snoring = isSnoring(verdict.snoreLevel);
@@ -410,7 +411,7 @@ void RecordViewModel::flushEpisode() {
             std::make_shared<AudioSample>(episodeStartTime_, duration, *path, SnoreLevel::loud));
         c_.logger->info(QStringLiteral("Episode #%1 saved: duration=%2s")
                             .arg(episodeCounter_)
-                            .arg(percentFormat("%.0f", duration)));
+                            .arg(printfFormat("%.0f", duration)));
     }
     episodeBuffer_.clear();
 }
@@ -468,9 +469,9 @@ void RecordViewModel::stopSession() {
                                    "breathFlow=%4, sleepQuality=%5")
                         .arg(night.segments().size())
                         .arg(night.audioSamples().size())
-                        .arg(percentFormat("%.1f", night.snoreScore()),
-                             percentFormat("%.1f", night.breathFlowScore()),
-                             percentFormat("%.0f", night.sleepQuality())));
+                        .arg(printfFormat("%.1f", night.snoreScore()),
+                             printfFormat("%.1f", night.breathFlowScore()),
+                             printfFormat("%.0f", night.sleepQuality())));
     setState(SessionState::finished());
     showResults_ = true;
     emit showResultsChanged();
@@ -489,5 +490,5 @@ void RecordViewModel::autoSaveSession() {
     c_.logger->info(QStringLiteral("Auto-saved session: segments=%1, audioSamples=%2, sleepQuality=%3")
                         .arg(night.segments().size())
                         .arg(night.audioSamples().size())
-                        .arg(percentFormat("%.0f", night.sleepQuality())));
+                        .arg(printfFormat("%.0f", night.sleepQuality())));
 }
