@@ -153,14 +153,16 @@ float SleepSession::totalSleepMinutes() const {
     return static_cast<float>(seconds) / 60.0f;
 }
 
-QString SleepSession::formattedDuration() const {
+QString SleepSession::formattedDuration() const { return formattedDuration(isEnglish()); }
+
+QString SleepSession::formattedDuration(bool english) const {
     if (!f_.endDate)
         return QStringLiteral("--:--");
     const long long seconds = f_.startDate.secsTo(*f_.endDate);
     const long long hours = seconds / 3600;
     const long long minutes = (seconds % 3600) / 60;
-    return isEnglish() ? QString::asprintf("%lldh %02lldmin", hours, minutes)
-                       : QString::asprintf("%lldч %02lldмин", hours, minutes);
+    return english ? QString::asprintf("%lldh %02lldmin", hours, minutes)
+                   : QString::asprintf("%lldч %02lldмин", hours, minutes);
 }
 
 std::array<float, 6> SleepSession::snoreMinutesByLevel() {

@@ -105,6 +105,11 @@ TEST_F(ExportServiceTest, ReportOfTheExampleNight) {
     night->setBreathingRate(14);
     night->setNotes(QString());
     EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_example.txt"));
+    // The report is Russian whatever the app's language.
+    const QString language = AppSettings::shared().appLanguage();
+    AppSettings::shared().setAppLanguage("en");
+    EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_example.txt"));
+    AppSettings::shared().setAppLanguage(language);
 }
 
 TEST_F(ExportServiceTest, ReportWithRatingNotesAndSnoring) {
