@@ -1,4 +1,5 @@
 #include "dsp/AudioFeatures.h"
+#include "dsp/Simd.h"
 #include <kiss_fftr.h>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,11 @@ double lowerQuantile(const std::vector<double>& sorted, double q) {
 }
 } // namespace
 
+DORMIVOX_SAMPLE_LOOP void copyFinite(const float* from, int count, float* to) {
+    for (int i = 0; i < count; ++i)
+        to[i] = std::isfinite(from[i]) ? from[i] : 0.0f;
+}
+
 int frameLength(double sampleRate) {
     return 32 * std::max(1, int(std::floor(sampleRate * 0.032 / 32.0 + 0.5)));
 }
@@ -32,10 +38,13 @@ FrameAnalyzer::FrameAnalyzer(double sampleRate)
       lagMax_(std::min(int(std::ceil(sampleRate / 60.0)), n_ / 2)),
       forward_(kiss_fftr_alloc(n_, 0, nullptr, nullptr)),
       inverse_(kiss_fftr_alloc(n_, 1, nullptr, nullptr)), window_(std::size_t(n_)),
+      windowSquared_(std::size_t(n_)),
       in_(std::size_t(n_)), acf_(std::size_t(n_)), power_(std::size_t(n_ / 2 + 1)),
       cplx_(std::size_t(n_ + 2)) {
-    for (int i = 0; i < n_; ++i)
+    for (int i = 0; i < n_; ++i) {
         window_[std::size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n_);
+        windowSquared_[std::size_t(i)] = float(window_[std::size_t(i)] * window_[std::size_t(i)]);
+    }
     buildFilterbank();
 }
 
@@ -110,6 +119,36 @@ FrameVector FrameAnalyzer::analyze(const float* frame) {
         out[4 + kMelBands] = std::max(0.0, double(peak) / acf_[0]);
     }
     return out;
+}
+
+DORMIVOX_SAMPLE_LOOP float FrameAnalyzer::windowedEnergy(const float* frame) const {
+    // Eight independent partial sums (n is a multiple of 32) let the compiler vectorise.
+    constexpr int kLanes = 8;
+    std::array<float, kLanes> sums{};
+    for (int i = 0; i < n_; i += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            sums[std::size_t(l)] += frame[i + l];
+    float mean = 0;
+    for (float v : sums)
+        mean += v;
+    mean /= float(n_);
+    std::array<float, kLanes> energy{};
+    for (int i = 0; i < n_; i += kLanes)
+        for (int l = 0; l < kLanes; ++l) {
+            const float d = frame[i + l] - mean;
+            energy[std::size_t(l)] += d * d * windowSquared_[std::size_t(i + l)];
+        }
+    float total = 0;
+    for (float v : energy)
+        total += v;
+    return total;
+}
+
+double FrameAnalyzer::levelBoundDb(const float* frame) const {
+    // Parseval: the bins 0…n/2 of a real frame hold half its energy n·Σy², plus half of the
+    // Nyquist bin's, which only counts when the band reaches it. The margin covers rounding.
+    const double share = kHi_ == n_ / 2 ? 1.0 : 0.5;
+    return toDb(double(windowedEnergy(frame)) / n_ * share * 1.01);
 }
 
 double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch) {

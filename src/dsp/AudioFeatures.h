@@ -22,6 +22,9 @@ inline constexpr double kFloorDb = -100; ///< frame levels below count as this i
 using FrameVector = std::array<double, kFrameFeatures>;
 using WindowVector = std::array<double, kWindowFeatures>;
 
+/// Copies count samples, non-finite ones as 0 (silence) so they cannot poison any feature.
+void copyFinite(const float* from, int count, float* to);
+
 /// Frame length in samples for a sample rate in Hz: about 32 ms, a multiple of 32.
 int frameLength(double sampleRate);
 
@@ -38,14 +41,19 @@ public:
     double sampleRate() const { return rate_; }
     /// frame: length() samples. Levels in dB relative to a full-scale signal's power per frame.
     FrameVector analyze(const float* frame);
+    /// An upper bound of analyze(frame)[0] (the in-band level in dB) from the frame's windowed
+    /// energy alone, at a fraction of analyze()'s cost; within about 3 dB of it for in-band sound.
+    double levelBoundDb(const float* frame) const;
 
 private:
     void buildFilterbank();
+    float windowedEnergy(const float* frame) const;
     double rate_;
     int n_, kLo_, kHi_, lagMin_, lagMax_;
     kiss_fftr_state* forward_ = nullptr;
     kiss_fftr_state* inverse_ = nullptr;
     std::vector<double> window_;
+    std::vector<float> windowSquared_;
     std::vector<float> in_, acf_;
     std::vector<double> power_;
     std::vector<float> cplx_; // interleaved re/im, n/2+1 bins

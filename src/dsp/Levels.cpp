@@ -1,4 +1,5 @@
 #include "dsp/Levels.h"
+#include "dsp/Simd.h"
 #include <algorithm>
 
 namespace dsp {
@@ -9,7 +10,7 @@ namespace {
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kBlock = 512; // samples per float partial sum
 
-double laneSumOfSquares(const float* samples, std::size_t count) {
+DORMIVOX_SAMPLE_LOOP double laneSumOfSquares(const float* samples, std::size_t count) {
     double total = 0;
     std::size_t i = 0;
     while (i + kLanes <= count) {

@@ -30,6 +30,8 @@ bool FileAudioInput::start(AudioInputConsumer* consumer, QString* error) {
     }
     if (mode_ != Mode::manual)
         thread_ = std::thread([this] { threadMain(); });
+    else
+        startReadAhead();
     return true;
 }
 
@@ -55,7 +57,54 @@ void FileAudioInput::stop() {
     }
     wake_.notify_all();
     joinThread();
+    stopReadAhead();
     consumer_ = nullptr;
+}
+
+void FileAudioInput::startReadAhead() {
+    ahead_.resize(kReadAhead);
+    for (Decoded& d : ahead_)
+        d.samples.resize(kBufferFrames);
+    aheadHead_ = aheadCount_ = 0;
+    readerDone_ = readerStop_ = false;
+    readerThread_ = std::thread([this] { readAheadMain(); });
+}
+
+void FileAudioInput::stopReadAhead() {
+    {
+        std::lock_guard lock(aheadMutex_);
+        readerStop_ = true;
+    }
+    aheadSpace_.notify_all();
+    if (readerThread_.joinable())
+        readerThread_.join();
+}
+
+void FileAudioInput::readAheadMain() {
+    std::unique_lock lock(aheadMutex_);
+    for (;;) {
+        if (aheadCount_ == ahead_.size() && !readerStop_) {
+            // Full: sleep until the owner has taken half, so the two threads rarely wake each other.
+            readerWaiting_ = true;
+            aheadSpace_.wait(lock, [this] { return readerStop_ || aheadCount_ <= ahead_.size() / 2; });
+            readerWaiting_ = false;
+        }
+        if (readerStop_)
+            return;
+        // The slot past the filled ones is the reader's alone until it is counted in.
+        Decoded& slot = ahead_[(aheadHead_ + aheadCount_) % ahead_.size()];
+        lock.unlock();
+        slot.count = reader_.read(slot.samples.data(), slot.samples.size());
+        lock.lock();
+        if (slot.count == 0)
+            readerDone_ = true;
+        else
+            ++aheadCount_;
+        if (ownerWaiting_)
+            aheadReady_.notify_all();
+        if (readerDone_)
+            return;
+    }
 }
 
 void FileAudioInput::joinThread() {
@@ -84,8 +133,28 @@ std::int64_t FileAudioInput::runToEnd() {
     return count;
 }
 
-// Decodes the next buffer and hands it over; false at the end of the file.
+// Hands the next buffer over; false at the end of the file.
 bool FileAudioInput::deliverNext() {
+    if (mode_ == Mode::manual) {
+        std::unique_lock lock(aheadMutex_);
+        if (aheadCount_ == 0 && !readerDone_ && !readerStop_) {
+            ownerWaiting_ = true;
+            aheadReady_.wait(lock, [this] { return aheadCount_ > 0 || readerDone_ || readerStop_; });
+            ownerWaiting_ = false;
+        }
+        if (aheadCount_ == 0)
+            return false;
+        const Decoded& slot = ahead_[aheadHead_];
+        lock.unlock();
+        consumer_->consumeBuffer(slot.samples.data(), int(slot.count), sampleTime_.load());
+        sampleTime_ += std::int64_t(slot.count);
+        lock.lock();
+        aheadHead_ = (aheadHead_ + 1) % ahead_.size();
+        --aheadCount_;
+        if (readerWaiting_ && aheadCount_ <= ahead_.size() / 2)
+            aheadSpace_.notify_all();
+        return true;
+    }
     const std::size_t n = reader_.read(buffer_.data(), buffer_.size());
     if (n == 0)
         return false;
@@ -98,6 +167,7 @@ void FileAudioInput::endOfFile() {
     if (ended_)
         return;
     ended_ = true;
+    stopReadAhead(); // the reader is done with the file before its error is read
     const QString failure = reader_.error();
     if (!failure.isEmpty())
         emit failed(failure);

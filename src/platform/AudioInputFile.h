@@ -5,8 +5,9 @@
 // - realTime: a delivery thread paces buffers on the wall clock, as a microphone would;
 // - fast: a delivery thread delivers as fast as the consumer takes them (it holds back while
 //   consumer->readyForBuffer() is false);
-// - manual: nothing runs by itself; the owner calls pump() or runToEnd() on its own thread, so a
-//   whole night runs deterministically on the recording's clock (the CLI).
+// - manual: the owner calls pump() or runToEnd() on its own thread, so a whole night runs
+//   deterministically on the recording's clock (the CLI); a reader thread decodes a few buffers
+//   ahead meanwhile, so decoding overlaps with the owner's work.
 // finished() is emitted once at the end of the file (queued to the owner's thread in the threaded
 // modes, directly from pump() in manual mode); a decoding error emits failed() first.
 #include "platform/AudioFiles.h"
@@ -32,8 +33,9 @@ public:
     bool resume(QString* error) override;
     void stop() override;
 
-    /// Manual mode: decodes and delivers the next buffer on the calling thread. False at the end
-    /// of the file (finished() is then emitted once), when stopped or paused.
+    /// Manual mode: delivers the next buffer on the calling thread (waiting for the reader thread
+    /// when it is behind). False at the end of the file (finished() is then emitted once), when
+    /// stopped or paused.
     bool pump();
     /// Manual mode: pumps until the end of the file, a pause or a stop; returns buffers delivered.
     std::int64_t runToEnd();
@@ -48,6 +50,9 @@ private:
     void endOfFile();
     void threadMain();
     void joinThread();
+    void startReadAhead();
+    void stopReadAhead();
+    void readAheadMain();
 
     const QString path_;
     const Mode mode_;
@@ -64,4 +69,17 @@ private:
     bool running_ = false;
     bool paused_ = false;
     bool stopRequested_ = false;
+
+    // Manual mode's read-ahead: a ring of decoded buffers filled by readerThread_.
+    struct Decoded {
+        std::vector<float> samples;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t kReadAhead = 32;
+    std::vector<Decoded> ahead_;
+    std::size_t aheadHead_ = 0, aheadCount_ = 0;
+    bool readerDone_ = false, readerStop_ = false, readerWaiting_ = false, ownerWaiting_ = false;
+    std::thread readerThread_;
+    std::mutex aheadMutex_;
+    std::condition_variable aheadReady_, aheadSpace_;
 };

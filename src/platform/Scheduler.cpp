@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include <QTimeZone>
 #include <QTimer>
 #include <cmath>
 #include <unordered_map>
@@ -9,6 +10,7 @@ qint64 toMs(double seconds) { return std::llround(std::max(0.0, seconds) * 1000.
 class SystemScheduler final : public Scheduler {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
     TimerId schedule(double delaySeconds, std::function<void()> task, bool repeat) override {
         const TimerId id = nextId_++;
@@ -46,13 +48,39 @@ Scheduler& Scheduler::system() {
     return instance;
 }
 
-ManualScheduler::ManualScheduler(QDateTime start) : now_(std::move(start)) {}
+ManualScheduler::ManualScheduler(QDateTime start) { setNow(start); }
+
+QDateTime ManualScheduler::now() const {
+    if (!now_) {
+        // The same kind of time as the clock was set with (local, UTC, an offset or a zone).
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(nowMs_, Qt::UTC);
+        switch (origin_.timeSpec()) {
+        case Qt::LocalTime: now_ = utc.toLocalTime(); break;
+        case Qt::UTC: now_ = utc; break;
+        case Qt::OffsetFromUTC: now_ = utc.toOffsetFromUtc(origin_.offsetFromUtc()); break;
+        case Qt::TimeZone: now_ = utc.toTimeZone(origin_.timeZone()); break;
+        }
+    }
+    return *now_;
+}
+
+void ManualScheduler::setNow(const QDateTime& now) {
+    origin_ = now;
+    nowMs_ = now.toMSecsSinceEpoch();
+    now_ = now;
+}
+
+void ManualScheduler::moveTo(qint64 ms) {
+    if (ms != nowMs_)
+        now_.reset();
+    nowMs_ = ms;
+}
 
 Scheduler::TimerId ManualScheduler::schedule(double delaySeconds, std::function<void()> task,
                                              bool repeat) {
     const TimerId id = nextId_++;
     const qint64 interval = std::max<qint64>(toMs(delaySeconds), repeat ? 1 : 0);
-    timers_[id] = {now_.toMSecsSinceEpoch() + interval, interval, repeat,
+    timers_[id] = {nowMs_ + interval, interval, repeat,
                    std::make_shared<std::function<void()>>(std::move(task))};
     return id;
 }
@@ -60,7 +88,7 @@ Scheduler::TimerId ManualScheduler::schedule(double delaySeconds, std::function<
 void ManualScheduler::cancel(TimerId id) { timers_.erase(id); }
 
 void ManualScheduler::advance(double seconds) {
-    const qint64 target = now_.toMSecsSinceEpoch() + toMs(seconds);
+    const qint64 target = nowMs_ + toMs(seconds);
     for (;;) {
         auto next = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
@@ -68,7 +96,7 @@ void ManualScheduler::advance(double seconds) {
                 next = it;
         if (next == timers_.end())
             break;
-        now_ = QDateTime::fromMSecsSinceEpoch(next->second.dueMs, now_.timeSpec());
+        moveTo(next->second.dueMs);
         auto task = next->second.task;
         if (next->second.repeat)
             next->second.dueMs += next->second.intervalMs;
@@ -76,5 +104,5 @@ void ManualScheduler::advance(double seconds) {
             timers_.erase(next);
         (*task)();
     }
-    now_ = QDateTime::fromMSecsSinceEpoch(target, now_.timeSpec());
+    moveTo(target);
 }

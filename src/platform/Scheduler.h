@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class Scheduler {
 public:
@@ -14,6 +15,8 @@ public:
 
     /// The current moment on this scheduler's clock.
     virtual QDateTime now() const = 0;
+    /// The same moment in milliseconds since the epoch; cheap, for callers that only measure time.
+    virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
     /// Runs task on the main thread after delaySeconds, then every delaySeconds when repeat is
     /// set, until cancelled. Owners cancel their timers when they go away.
     virtual TimerId schedule(double delaySeconds, std::function<void()> task, bool repeat = false) = 0;
@@ -29,14 +32,15 @@ class ManualScheduler : public Scheduler {
 public:
     explicit ManualScheduler(QDateTime start = QDateTime::currentDateTime());
 
-    QDateTime now() const override { return now_; }
+    QDateTime now() const override;
+    qint64 nowMs() const override { return nowMs_; }
     TimerId schedule(double delaySeconds, std::function<void()> task, bool repeat = false) override;
     void cancel(TimerId id) override;
 
     /// Moves the clock forward, firing every due timer in time order at its own due moment.
     void advance(double seconds);
     /// Sets the clock without firing anything (only forward moves are meaningful).
-    void setNow(const QDateTime& now) { now_ = now; }
+    void setNow(const QDateTime& now);
     std::size_t pendingCount() const { return timers_.size(); }
 
 private:
@@ -46,7 +50,11 @@ private:
         bool repeat;
         std::shared_ptr<std::function<void()>> task;
     };
-    QDateTime now_;
+    void moveTo(qint64 ms);
+    // Time is kept in milliseconds; the QDateTime (a local-time lookup) is built only when asked.
+    qint64 nowMs_ = 0;
+    QDateTime origin_;
+    mutable std::optional<QDateTime> now_;
     TimerId nextId_ = 1;
     std::map<TimerId, Timer> timers_;
 };

@@ -1,4 +1,5 @@
 #include "services/AudioRecordingService.h"
+#include "dsp/Simd.h"
 #include "models/AppLogger.h"
 #include "platform/AudioInputMicrophone.h"
 #include "platform/Scheduler.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // Mean of squares with independent accumulators, so the compiler can vectorise the pass.
-float meanSquare(const float* x, int n) {
+DORMIVOX_SAMPLE_LOOP float meanSquare(const float* x, int n) {
     float acc[8] = {};
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -109,7 +110,7 @@ std::optional<QString> AudioRecordingService::startRecording(const QUuid& sessio
     if (!input_->start(this, &error))
         return error.isEmpty() ? QStringLiteral("the audio input did not start") : error;
     setRecording(true, false);
-    startMs_ = scheduler_.now().toMSecsSinceEpoch();
+    startMs_ = scheduler_.nowMs();
     pauseStartMs_.reset();
     pauseAccumulatorMs_ = 0;
     startTimer();
@@ -122,7 +123,7 @@ void AudioRecordingService::pauseRecording() {
     if (input_)
         input_->pause();
     setRecording(true, true);
-    pauseStartMs_ = scheduler_.now().toMSecsSinceEpoch();
+    pauseStartMs_ = scheduler_.nowMs();
     stopTimer();
     logger_.info(QStringLiteral("Recording paused at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
 }
@@ -134,7 +135,7 @@ void AudioRecordingService::resumeRecording() {
         input_->resume(nullptr); // a failed restart is ignored: the night goes on without sound
     setRecording(true, false);
     if (pauseStartMs_)
-        pauseAccumulatorMs_ += scheduler_.now().toMSecsSinceEpoch() - *pauseStartMs_;
+        pauseAccumulatorMs_ += scheduler_.nowMs() - *pauseStartMs_;
     pauseStartMs_.reset();
     startTimer();
     logger_.info(QStringLiteral("Recording resumed at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
@@ -188,7 +189,7 @@ void AudioRecordingService::stopTimer() {
 void AudioRecordingService::tick() {
     if (!startMs_)
         return;
-    const qint64 now = scheduler_.now().toMSecsSinceEpoch();
+    const qint64 now = scheduler_.nowMs();
     const qint64 currentPause = isPaused_ ? now - pauseStartMs_.value_or(now) : 0;
     setElapsed(double(now - *startMs_ - (pauseAccumulatorMs_ + currentPause)) / 1000.0);
 }
@@ -322,10 +323,10 @@ void AudioRecordingService::publishSegments() {
         SegmentSlot& slot = slots_[std::size_t(readSlot_)];
         if (!slot.filled.load(std::memory_order_acquire))
             return;
-        std::vector<float> segment = std::move(slot.samples);
-        segment.resize(slot.count);
+        // A copy of exactly the segment: the slot keeps its buffer, so no segment costs a fresh
+        // zero-filled allocation.
+        std::vector<float> segment(slot.samples.begin(), slot.samples.begin() + std::ptrdiff_t(slot.count));
         const float db = slot.db;
-        slot.samples.assign(segmentLength_ + kMaxChunk, 0.0f);
         slot.count = 0;
         slot.filled.store(false, std::memory_order_release);
         readSlot_ = (readSlot_ + 1) % kSegmentSlots;

@@ -42,13 +42,16 @@ bool SnoringClassifier::reset(double sampleRate) {
         windowSamples_ = std::llround(kWindowSeconds * sampleRate);
         hopSamples_ = std::llround(kHopSeconds * sampleRate);
         const auto capacity = std::size_t(windowSamples_ / analyzer_->hop() + 2);
-        frame_.assign(std::size_t(analyzer_->length()), 0.0f);
-        frames_.assign(capacity, FrameVector{});
-        frameStarts_.assign(capacity, 0);
+        samples_.assign(std::size_t(2 * windowSamples_ + 2 * analyzer_->length()), 0.0f);
+        frames_.assign(capacity, FrameSlot{});
         windowFrames_.reserve(capacity);
         scratch_.reserve(int(capacity));
     }
-    frameFill_ = 0;
+    for (FrameSlot& slot : frames_)
+        slot.index = -1;
+    fill_ = 0;
+    base_ = 0;
+    blockFill_ = 0;
     framesDone_ = 0;
     samplesSeen_ = 0;
     nextWindowEnd_ = windowSamples_;
@@ -73,47 +76,89 @@ void SnoringClassifier::push(const float* samples, int count, std::vector<Classi
 }
 
 void SnoringClassifier::feed(const float* samples, int count) {
-    const int n = analyzer_->length(), hop = analyzer_->hop();
-    for (int i = 0; i < count; ++i) {
-        // Non-finite input counts as silence rather than poisoning every feature downstream.
-        frame_[std::size_t(frameFill_++)] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-        if (frameFill_ < n)
+    const int hop = analyzer_->hop();
+    while (count > 0) {
+        const int take = std::min(count, hop - blockFill_);
+        append(samples, take);
+        samples += take;
+        count -= take;
+        samplesSeen_ += take;
+        blockFill_ += take;
+        if (blockFill_ < hop)
             continue;
-        const std::size_t slot = std::size_t(framesDone_ % (long long)frames_.size());
-        frames_[slot] = analyzer_->analyze(frame_.data());
-        frameStarts_[slot] = framesDone_ * hop;
-        ++framesDone_;
-        std::copy(frame_.begin() + hop, frame_.end(), frame_.begin());
-        frameFill_ = n - hop;
+        blockFill_ = 0;
+        // A frame is two half-frame blocks: one completes with every block after the first.
+        if (samplesSeen_ >= analyzer_->length())
+            completeFrame();
     }
-    samplesSeen_ += count;
+}
+
+void SnoringClassifier::append(const float* samples, int count) {
+    if (fill_ + std::size_t(count) > samples_.size()) {
+        // Only the window being filled can still need its samples.
+        const long long keepFrom = std::max(base_, nextWindowEnd_ - windowSamples_);
+        const auto drop = std::size_t(keepFrom - base_);
+        std::copy(samples_.begin() + std::ptrdiff_t(drop), samples_.begin() + std::ptrdiff_t(fill_),
+                  samples_.begin());
+        fill_ -= drop;
+        base_ = keepFrom;
+    }
+    copyFinite(samples, count, samples_.data() + fill_);
+    fill_ += std::size_t(count);
+}
+
+void SnoringClassifier::completeFrame() {
+    FrameSlot& slot = frames_[std::size_t(framesDone_ % (long long)frames_.size())];
+    const long long start = framesDone_ * analyzer_->hop();
+    slot.index = framesDone_++;
+    slot.analysed = false;
+    slot.boundDb = analyzer_->levelBoundDb(samples_.data() + (start - base_));
 }
 
 void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
-    windowFrames_.clear();
-    const long long size = (long long)frames_.size();
+    const long long hop = analyzer_->hop(), length = analyzer_->length();
     const long long start = nextWindowEnd_ - windowSamples_;
-    for (long long j = std::max(0LL, framesDone_ - size); j < framesDone_; ++j) {
-        const std::size_t slot = std::size_t(j % size);
-        if (frameStarts_[slot] >= start && frameStarts_[slot] + analyzer_->length() <= nextWindowEnd_)
-            windowFrames_.push_back(frames_[slot]);
-    }
-    if (windowFrames_.empty())
+    const long long size = (long long)frames_.size();
+    const long long first = std::max({framesDone_ - size, (std::max(0LL, start) + hop - 1) / hop, 0LL});
+    const long long last = std::min(framesDone_ - 1, (nextWindowEnd_ - length) / hop);
+    if (last < first)
         return;
+    // A window whose level bound is already silent needs no spectrum at all: most of a quiet night.
+    scratch_.sorted.clear();
+    for (long long j = first; j <= last; ++j)
+        scratch_.sorted.push_back(frames_[std::size_t(j % size)].boundDb);
+    std::sort(scratch_.sorted.begin(), scratch_.sorted.end());
+    if (scratch_.sorted[std::size_t(0.9 * double(scratch_.sorted.size() - 1))] <= kSilenceLevelDb) {
+        out.push_back(silence());
+        return;
+    }
+    windowFrames_.clear();
+    for (long long j = first; j <= last; ++j) {
+        FrameSlot& slot = frames_[std::size_t(j % size)];
+        if (!slot.analysed) {
+            slot.features = analyzer_->analyze(samples_.data() + (j * hop - base_));
+            slot.analysed = true;
+        }
+        windowFrames_.push_back(slot.features);
+    }
     out.push_back(condense(0, int(windowFrames_.size())));
+}
+
+ClassifierResult SnoringClassifier::silence() {
+    ClassifierResult result;
+    result.add(kSilence, 1.0f);
+    result.add(kSnoring, 0.0f);
+    previous_ = 0;
+    hasPrevious_ = true;
+    return result;
 }
 
 ClassifierResult SnoringClassifier::condense(int first, int count) {
     ClassifierResult result;
     const FrameVector* frames = windowFrames_.data() + first;
     const double level = windowLevel(frames, count, scratch_);
-    if (level <= kSilenceLevelDb) {
-        result.add(kSilence, 1.0f);
-        result.add(kSnoring, 0.0f);
-        previous_ = 0;
-        hasPrevious_ = true;
-        return result;
-    }
+    if (level <= kSilenceLevelDb)
+        return silence();
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
     const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
     const Outputs outputs = modelOutputs(features);

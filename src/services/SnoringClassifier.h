@@ -29,15 +29,27 @@ public:
     static float smoothedConfidence(float probability, float previous, bool hasPrevious);
 
 private:
+    /// One analysis frame: its cheap level bound at once, its features only when a window needs them.
+    struct FrameSlot {
+        long long index = -1;
+        double boundDb = 0; ///< never below the frame's in-band level
+        bool analysed = false;
+        audiofeatures::FrameVector features{};
+    };
     void feed(const float* samples, int count);
+    void append(const float* samples, int count);
+    void completeFrame();
     void completeWindow(std::vector<ClassifierResult>& out);
+    ClassifierResult silence();
     ClassifierResult condense(int first, int count);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
-    std::vector<float> frame_;            // the frame being filled
-    int frameFill_ = 0;
-    std::vector<audiofeatures::FrameVector> frames_; // ring of recent frame features
-    std::vector<long long> frameStarts_;
+    // Recent input, enough for the window being filled; samples_[0] is input sample base_.
+    std::vector<float> samples_;
+    std::size_t fill_ = 0;
+    long long base_ = 0;
+    int blockFill_ = 0; // samples of the current half-frame block
+    std::vector<FrameSlot> frames_; // ring by frame index
     long long framesDone_ = 0;
     long long samplesSeen_ = 0;
     long long nextWindowEnd_ = 0;

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <random>
 
 using namespace audiofeatures;
 
@@ -113,4 +115,36 @@ TEST(AudioFeaturesTest, ToneSitsInItsMelBandAndIsHarmonic) {
     EXPECT_LE(loudest, 3);                  // 150 Hz is among the lowest mel bands
     EXPECT_GT(f[4 + kMelBands], 0.6);       // strongly periodic (the Hann taper caps it below 1)
     EXPECT_LT(f[2 + kMelBands], 0.05);      // far from flat
+}
+
+// The classifier skips the spectrum of windows whose cheap bound is already silent, so the bound
+// must never fall below the frame's in-band level, whatever the signal.
+TEST(AudioFeaturesTest, LevelBoundIsNeverBelowTheInBandLevelAndTightInBand) {
+    struct Case { const char* name; bool inBand; std::function<float(double t, std::mt19937&)> sample; };
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    const std::vector<Case> cases = {
+        {"white noise", false, [&](double, std::mt19937& g) { return 0.01f * gauss(g); }},
+        {"tiny noise on a large DC offset", false, [&](double, std::mt19937& g) { return 0.6f + 1e-4f * gauss(g); }},
+        {"20 Hz hum below the band", false, [](double t, std::mt19937&) { return float(0.5 * std::sin(2 * std::numbers::pi * 20 * t)); }},
+        {"110 Hz tone", true, [](double t, std::mt19937&) { return float(0.3 * std::sin(2 * std::numbers::pi * 110 * t)); }},
+        {"7.9 kHz tone at the band's edge", true, [](double t, std::mt19937&) { return float(0.3 * std::sin(2 * std::numbers::pi * 7900 * t)); }},
+        {"clipped square", false, [](double t, std::mt19937&) { return std::sin(2 * std::numbers::pi * 150 * t) > 0 ? 1.0f : -1.0f; }},
+    };
+    for (const double rate : {16000.0, 22050.0, 48000.0}) {
+        FrameAnalyzer analyzer(rate);
+        for (const Case& c : cases) {
+            std::mt19937 rng(5);
+            std::vector<float> x(std::size_t(analyzer.length() * 8));
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = c.sample(double(i) / rate, rng);
+            for (std::size_t s = 0; s + std::size_t(analyzer.length()) <= x.size(); s += std::size_t(analyzer.hop())) {
+                const double level = analyzer.analyze(x.data() + s)[0];
+                const double bound = analyzer.levelBoundDb(x.data() + s);
+                EXPECT_GE(bound, level) << c.name << " at " << rate << " Hz, frame at " << s;
+                if (c.inBand) { // a loose bound would leave quiet nights' spectra computed for nothing
+                    EXPECT_LT(bound, level + 3.5) << c.name << " at " << rate << " Hz, frame at " << s;
+                }
+            }
+        }
+    }
 }

@@ -157,3 +157,37 @@ TEST(SoundClassifierSnoringTest, BreathingNeverAboveSnoring) {
     for (const auto& r : run(c, x, 4096))
         EXPECT_LE(confidenceOf(r, "breathing"), confidenceOf(r, "snoring"));
 }
+
+// Quiet windows are decided from a cheap level bound without their spectrum; around the silence
+// level the decision must still be exactly the one the full frame analysis gives.
+TEST(SoundClassifierSnoringTest, SilenceDecisionMatchesTheFullAnalysisAroundTheSilenceLevel) {
+    const double rate = 48000;
+    audiofeatures::FrameAnalyzer analyzer(rate);
+    audiofeatures::WindowScratch scratch;
+    int silent = 0, heard = 0;
+    for (const float offset : {0.0f, 0.4f}) {
+        // Noise spreads beyond the band (a loose bound); a 1 kHz tone sits inside it (a tight one).
+        for (const bool tone : {false, true}) {
+            for (float amplitude = 1.1e-4f; amplitude < 2.6e-4f; amplitude *= 1.05f) {
+                std::vector<float> x = noise(rate, 3.0, amplitude, offset); // exactly one window
+                if (tone)
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                        x[i] = offset + amplitude * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / rate));
+                SnoringClassifier c;
+                ASSERT_TRUE(c.reset(rate));
+                const auto results = run(c, x, 4096);
+                ASSERT_EQ(results.size(), 1u);
+                std::vector<audiofeatures::FrameVector> frames;
+                for (std::size_t s = 0; s + std::size_t(analyzer.length()) <= x.size(); s += std::size_t(analyzer.hop()))
+                    frames.push_back(analyzer.analyze(x.data() + s));
+                const double level = audiofeatures::windowLevel(frames.data(), int(frames.size()), scratch);
+                const bool quiet = level <= SnoringClassifier::kSilenceLevelDb;
+                EXPECT_EQ(results[0].items[0].label == "silence", quiet)
+                    << "amplitude " << amplitude << " offset " << offset << " tone " << tone << " level " << level;
+                ++(quiet ? silent : heard);
+            }
+        }
+    }
+    EXPECT_GT(silent, 4);
+    EXPECT_GT(heard, 4);
+}
