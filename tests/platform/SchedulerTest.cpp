@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,3 +37,18 @@ TEST(ManualScheduler, TimersScheduledFromATaskRunInTheSameAdvance) {
     EXPECT_EQ(count, 5);
 }
 } // namespace
+
+// The replayed night's clock moves in milliseconds but hands out the kind of time it was set with.
+TEST(ManualScheduler, NowKeepsTheKindOfTimeItWasSetWith) {
+    const QDateTime local(QDate(2025, 3, 12), QTime(23, 30));
+    const std::vector<QDateTime> starts = {local, local.toUTC(), local.toOffsetFromUtc(3 * 3600),
+                                           local.toTimeZone(QTimeZone("Europe/Moscow"))};
+    for (const QDateTime& start : starts) {
+        ManualScheduler scheduler(start);
+        scheduler.advance(90.5);
+        EXPECT_EQ(scheduler.now(), start.addMSecs(90500)) << start.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(scheduler.nowMs(), start.toMSecsSinceEpoch() + 90500);
+        EXPECT_EQ(scheduler.now().timeSpec(), start.timeSpec());
+        EXPECT_EQ(scheduler.now().offsetFromUtc(), start.addMSecs(90500).offsetFromUtc());
+    }
+}
