@@ -1,11 +1,14 @@
 #include "platform/AudioFiles.h"
+#include "platform/AacClipEncoder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -39,15 +42,15 @@ void setError(QString* error, const QString& text) {
 
 // ---- writing -------------------------------------------------------------------------------
 
-// FFmpeg writes through a QSaveFile, so the file appears under its final name only once complete.
+// FFmpeg writes to a temporary file beside the target, renamed into place only once complete.
 int writePacket(void* opaque, uint8_t* buf, int size) {
-    auto* file = static_cast<QSaveFile*>(opaque);
+    auto* file = static_cast<QFile*>(opaque);
     const qint64 written = file->write(reinterpret_cast<const char*>(buf), size);
     return written == size ? size : AVERROR(EIO);
 }
 
 int64_t seekFile(void* opaque, int64_t offset, int whence) {
-    auto* file = static_cast<QSaveFile*>(opaque);
+    auto* file = static_cast<QFile*>(opaque);
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE)
         return file->size();
@@ -55,94 +58,129 @@ int64_t seekFile(void* opaque, int64_t offset, int whence) {
     return file->seek(base + offset) ? file->pos() : AVERROR(EIO);
 }
 
-struct WriterSettings {
-    const char* muxer;
-    AVCodecID codec;
-    int64_t bitRate;
-};
-
-class EncodedFileWriter {
+// Muxes one stream into a file. Not synced to disk before the rename: waiting for the disk took
+// longer than encoding a clip, and a crash then costs at most the last moments' clips.
+class FileMuxer {
 public:
-    ~EncodedFileWriter() {
-        avcodec_free_context(&codec_);
+    ~FileMuxer() {
         if (format_ && format_->pb) {
             av_freep(&format_->pb->buffer);
             avio_context_free(&format_->pb);
         }
         avformat_free_context(format_);
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
     }
 
-    QString write(const QString& path, const float* samples, std::size_t count, double rate,
-                  const WriterSettings& settings) {
-        quietFfmpeg();
-        if (!(rate >= 1 && rate <= 1e6) || std::floor(rate) != rate)
-            return QStringLiteral("unsupported sample rate %1").arg(rate);
-        file_.setFileName(path);
-        if (!file_.open(QIODevice::WriteOnly))
+    QString open(const QString& path, const char* muxer, const AVCodecContext* codec) {
+        path_ = path;
+        file_.setFileTemplate(path + QStringLiteral(".XXXXXX"));
+        if (!file_.open())
             return file_.errorString();
-        if (QString e = openEncoder(settings, int(rate)); !e.isEmpty())
-            return e;
-        if (QString e = openMuxer(settings); !e.isEmpty())
-            return e;
-        if (QString e = encodeAll(samples, count); !e.isEmpty())
-            return e;
-        if (int rc = av_write_trailer(format_); rc < 0)
-            return ffmpegError(rc);
-        avio_flush(format_->pb);
-        if (!file_.commit())
-            return file_.errorString();
-        return {};
-    }
-
-private:
-    QString openEncoder(const WriterSettings& settings, int rate) {
-        const AVCodec* codec = avcodec_find_encoder(settings.codec);
-        if (!codec)
-            return QStringLiteral("no encoder for %1").arg(avcodec_get_name(settings.codec));
-        codec_ = avcodec_alloc_context3(codec);
-        codec_->sample_rate = rate;
-        codec_->sample_fmt = settings.codec == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_FLT;
-        av_channel_layout_default(&codec_->ch_layout, 1);
-        codec_->bit_rate = settings.bitRate;
-        codec_->time_base = AVRational{1, rate};
-        if (const AVOutputFormat* muxer = av_guess_format(settings.muxer, nullptr, nullptr);
-            muxer && (muxer->flags & AVFMT_GLOBALHEADER))
-            codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (int rc = avcodec_open2(codec_, codec, nullptr); rc < 0)
-            return QStringLiteral("cannot open %1 encoder at %2 Hz: %3")
-                .arg(codec->name).arg(rate).arg(ffmpegError(rc));
-        return {};
-    }
-
-    QString openMuxer(const WriterSettings& settings) {
-        if (int rc = avformat_alloc_output_context2(&format_, nullptr, settings.muxer, nullptr); rc < 0)
+        if (int rc = avformat_alloc_output_context2(&format_, nullptr, muxer, nullptr); rc < 0)
             return ffmpegError(rc);
         AVStream* stream = avformat_new_stream(format_, nullptr);
-        avcodec_parameters_from_context(stream->codecpar, codec_);
-        stream->time_base = codec_->time_base;
+        avcodec_parameters_from_context(stream->codecpar, codec);
+        stream->time_base = codec->time_base;
+        timeBase_ = codec->time_base;
         constexpr int kIoBuffer = 64 * 1024;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-        format_->pb = avio_alloc_context(buffer, kIoBuffer, 1, &file_, nullptr, writePacket, seekFile);
+        format_->pb =
+            avio_alloc_context(buffer, kIoBuffer, 1, &file_, nullptr, writePacket, seekFile);
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (int rc = avformat_write_header(format_, nullptr); rc < 0)
             return ffmpegError(rc);
         return {};
     }
 
+    /// Takes the packet's data; timestamps in the codec's time base.
+    QString write(AVPacket* packet) {
+        av_packet_rescale_ts(packet, timeBase_, format_->streams[0]->time_base);
+        packet->stream_index = 0;
+        if (int rc = av_interleaved_write_frame(format_, packet); rc < 0)
+            return ffmpegError(rc);
+        return {};
+    }
+
+    QString finish() {
+        if (int rc = av_write_trailer(format_); rc < 0)
+            return ffmpegError(rc);
+        avio_flush(format_->pb);
+        return commit();
+    }
+
+private:
+    // rename(2) replaces an earlier file of the same name in one step.
+    QString commit() {
+        file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                             QFile::ReadOther);
+        file_.close();
+        if (file_.error() != QFile::NoError)
+            return file_.errorString();
+        if (std::rename(QFile::encodeName(file_.fileName()).constData(),
+                        QFile::encodeName(path_).constData()) != 0)
+            return QStringLiteral("cannot rename into place: %1").arg(qt_error_string(errno));
+        file_.setAutoRemove(false);
+        return {};
+    }
+
+    QString path_;
+    QTemporaryFile file_;
+    AVFormatContext* format_ = nullptr;
+    AVRational timeBase_{1, 1};
+};
+
+QString checkRate(double rate) {
+    if (!(rate >= 1 && rate <= 1e6) || std::floor(rate) != rate)
+        return QStringLiteral("unsupported sample rate %1").arg(rate);
+    return {};
+}
+
+// 32-bit float PCM needs no state between files: one encoder per file.
+class PcmFileWriter {
+public:
+    ~PcmFileWriter() {
+        avcodec_free_context(&codec_);
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+    }
+
+    QString write(const QString& path, const float* samples, std::size_t count, int rate) {
+        if (QString e = openEncoder(rate); !e.isEmpty())
+            return e;
+        if (QString e = muxer_.open(path, "caf", codec_); !e.isEmpty())
+            return e;
+        if (QString e = encodeAll(samples, count); !e.isEmpty())
+            return e;
+        return muxer_.finish();
+    }
+
+private:
+    QString openEncoder(int rate) {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE);
+        if (!codec)
+            return QStringLiteral("no encoder for pcm_f32le");
+        codec_ = avcodec_alloc_context3(codec);
+        codec_->sample_rate = rate;
+        codec_->sample_fmt = AV_SAMPLE_FMT_FLT;
+        av_channel_layout_default(&codec_->ch_layout, 1);
+        codec_->time_base = AVRational{1, rate};
+        if (int rc = avcodec_open2(codec_, codec, nullptr); rc < 0)
+            return QStringLiteral("cannot open %1 encoder at %2 Hz: %3")
+                .arg(codec->name).arg(rate).arg(ffmpegError(rc));
+        return {};
+    }
+
     QString encodeAll(const float* samples, std::size_t count) {
-        const int frameSize = codec_->frame_size > 0 ? codec_->frame_size : 4096;
+        constexpr int kFrame = 4096;
         frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
         frame_->format = codec_->sample_fmt;
         frame_->sample_rate = codec_->sample_rate;
         av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
-        frame_->nb_samples = frameSize;
+        frame_->nb_samples = kFrame;
         if (int rc = av_frame_get_buffer(frame_, 0); rc < 0)
             return ffmpegError(rc);
-        for (std::size_t pos = 0; pos < count; pos += std::size_t(frameSize)) {
-            const int n = int(std::min<std::size_t>(std::size_t(frameSize), count - pos));
+        for (std::size_t pos = 0; pos < count; pos += kFrame) {
+            const int n = int(std::min<std::size_t>(kFrame, count - pos));
             if (int rc = av_frame_make_writable(frame_); rc < 0)
                 return ffmpegError(rc);
             frame_->nb_samples = n;
@@ -163,28 +201,41 @@ private:
                 return {};
             if (rc < 0)
                 return ffmpegError(rc);
-            av_packet_rescale_ts(packet_, codec_->time_base, format_->streams[0]->time_base);
-            packet_->stream_index = 0;
-            if (int w = av_interleaved_write_frame(format_, packet_); w < 0)
-                return ffmpegError(w);
+            if (QString e = muxer_.write(packet_); !e.isEmpty())
+                return e;
         }
     }
 
-    QSaveFile file_;
     AVCodecContext* codec_ = nullptr;
-    AVFormatContext* format_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
+    FileMuxer muxer_;
 };
 
-bool writeEncoded(const QString& path, const float* samples, std::size_t count, double rate,
-                  const WriterSettings& settings, QString* error) {
-    if (count > 0 && !samples) {
-        setError(error, QStringLiteral("no samples"));
-        return false;
-    }
-    EncodedFileWriter writer;
-    const QString failure = writer.write(path, samples, count, rate, settings);
+// The clip writers of a night share one warm encoder (see AacClipEncoder).
+QString writeAacFile(const QString& path, const float* samples, std::size_t count, int rate) {
+    constexpr std::int64_t kBitRate = 64000;
+    static std::mutex mutex;
+    static AacClipEncoder encoder;
+    const std::lock_guard lock(mutex);
+    if (QString e = encoder.prepare(rate, kBitRate); !e.isEmpty())
+        return e;
+    FileMuxer muxer;
+    if (QString e = muxer.open(path, "ipod", encoder.context()); !e.isEmpty())
+        return e;
+    if (QString e = encoder.encode(samples, count, [&](AVPacket* p) { return muxer.write(p); });
+        !e.isEmpty())
+        return e;
+    return muxer.finish();
+}
+
+template <typename Write>
+bool writeChecked(const float* samples, std::size_t count, double rate, QString* error,
+                  Write write) {
+    quietFfmpeg();
+    QString failure = count > 0 && !samples ? QStringLiteral("no samples") : checkRate(rate);
+    if (failure.isEmpty())
+        failure = write(int(rate));
     setError(error, failure);
     return failure.isEmpty();
 }
@@ -393,10 +444,13 @@ std::optional<DecodedAudio> decodeAudioFile(const QString& path, QString* error)
 
 bool writeAacM4a(const QString& path, const float* samples, std::size_t count, double sampleRate,
                  QString* error) {
-    return writeEncoded(path, samples, count, sampleRate, {"ipod", AV_CODEC_ID_AAC, 64000}, error);
+    return writeChecked(samples, count, sampleRate, error,
+                        [&](int rate) { return writeAacFile(path, samples, count, rate); });
 }
 
 bool writeCafFloat32(const QString& path, const float* samples, std::size_t count,
                      double sampleRate, QString* error) {
-    return writeEncoded(path, samples, count, sampleRate, {"caf", AV_CODEC_ID_PCM_F32LE, 0}, error);
+    return writeChecked(samples, count, sampleRate, error, [&](int rate) {
+        return PcmFileWriter().write(path, samples, count, rate);
+    });
 }

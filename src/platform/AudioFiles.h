@@ -19,7 +19,8 @@ struct DecodedAudio {
 std::optional<AudioFileInfo> readAudioFileInfo(const QString& path, QString* error = nullptr);
 /// The whole file decoded to mono float at its own rate.
 std::optional<DecodedAudio> decodeAudioFile(const QString& path, QString* error = nullptr);
-/// AAC in an MPEG-4 audio (.m4a) file, mono, 64 kb/s, at the samples' own rate.
+/// AAC in an MPEG-4 audio (.m4a) file, mono, 64 kb/s, at the samples' own rate. Callable from any
+/// thread; writes take turns, as all clips share one running encoder.
 bool writeAacM4a(const QString& path, const float* samples, std::size_t count, double sampleRate,
                  QString* error = nullptr);
 /// 32-bit float PCM in a CAF file, mono.

@@ -2,6 +2,7 @@
 #include "platform/AudioTestSignals.h"
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,31 @@ TEST_F(AudioFilesTest, AacClipDecodesBackToTheSameLengthAndLevel) {
     EXPECT_GE(audio->samples.size(), tone.size());
     EXPECT_LE(audio->samples.size(), tone.size() + 2048);
     EXPECT_NEAR(rmsOf(audio->samples), rmsOf(tone), 0.05 * rmsOf(tone));
+}
+
+// Clips share one running encoder: nothing of a clip may reach the next one, whatever its rate.
+TEST_F(AudioFilesTest, ClipsWrittenOneAfterAnotherDecodeOnTheirOwn) {
+    const std::vector<float> loud = sine(48000 * 3 + 517, 48000, 3000, 0.9f);
+    const std::vector<float> silence(48000, 0.0f);
+    const std::vector<float> tone = sine(22050 * 2 + 300, 22050, 440, 0.3f);
+    ASSERT_TRUE(writeAacM4a(path("loud.m4a"), loud.data(), loud.size(), 48000));
+    ASSERT_TRUE(writeAacM4a(path("silence.m4a"), silence.data(), silence.size(), 48000));
+    ASSERT_TRUE(writeAacM4a(path("tone.m4a"), tone.data(), tone.size(), 22050));
+    ASSERT_TRUE(writeAacM4a(path("loud2.m4a"), loud.data(), loud.size(), 48000));
+
+    const auto quiet = decodeAudioFile(path("silence.m4a"));
+    ASSERT_TRUE(quiet);
+    EXPECT_GE(quiet->samples.size(), silence.size());
+    EXPECT_EQ(*std::max_element(quiet->samples.begin(), quiet->samples.end()), 0.0f);
+    EXPECT_EQ(*std::min_element(quiet->samples.begin(), quiet->samples.end()), 0.0f);
+    const auto first = decodeAudioFile(path("loud.m4a"));
+    const auto again = decodeAudioFile(path("loud2.m4a"));
+    const auto info = readAudioFileInfo(path("tone.m4a"));
+    ASSERT_TRUE(first && again && info);
+    EXPECT_EQ(again->samples.size(), first->samples.size());
+    EXPECT_NEAR(rmsOf(again->samples), rmsOf(loud), 0.05 * rmsOf(loud));
+    EXPECT_DOUBLE_EQ(info->sampleRate, 22050);
+    EXPECT_NEAR(info->durationSeconds, double(tone.size()) / 22050, 0.01);
 }
 
 TEST_F(AudioFilesTest, CafFloatKeepsSamplesExactly) {
