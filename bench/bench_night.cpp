@@ -1,5 +1,5 @@
 // The night controller on the main thread: one 48-kHz segment processed (classified, recorded,
-// episode bookkeeping; clip writes stubbed), the stop of an 8-hour night, and the peak memory of
+// episode bookkeeping; clip writes stubbed), on average and in the night's first episode, the stop of an 8-hour night, and the peak memory of
 // an 8-hour night of continuous snoring.
 #include "QtBenchmarkMain.h"
 #include "models/ModelContainer.h"
@@ -76,6 +76,17 @@ void BM_ProcessSegment48k(benchmark::State& state) {
         night.feed(1, samples);
 }
 BENCHMARK(BM_ProcessSegment48k)->Unit(benchmark::kMicrosecond);
+
+// The night's first ten minutes of snoring: the episode's memory is touched for the first time.
+void BM_ProcessSegmentFirstEpisode48k(benchmark::State& state) {
+    Night night;
+    const auto samples = snoringSegment();
+    for (auto _ : state)
+        night.feed(1, samples);
+}
+BENCHMARK(BM_ProcessSegmentFirstEpisode48k)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(int(RecordViewModel::kMaxEpisodeSeconds / 5));
 
 // 5,760 segments with an isolated snore every 57th: about 100 one-segment episodes.
 void BM_StopEightHourNight(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "viewmodels/RecordViewModel.h"
+#include "platform/LargePages.h"
 #include <QThread>
 #include <cmath>
 
@@ -378,8 +379,11 @@ void RecordViewModel::addToEpisode(const std::vector<float>& samples, double sam
         episodeStartTime_ = elapsedTime_;
         episodeSampleRate_ = sampleRate;
         // One allocation for the longest episode instead of repeated growth: no copying, and
-        // pages are only touched as audio arrives.
+        // pages are only touched as audio arrives, in huge pages where the system has them.
+        const std::size_t capacity = episodeBuffer_.capacity();
         episodeBuffer_.reserve(std::size_t(kMaxEpisodeSeconds * sampleRate) + samples.size());
+        if (episodeBuffer_.capacity() != capacity)
+            adviseLargePages(episodeBuffer_.data(), episodeBuffer_.capacity() * sizeof(float));
     }
     episodeBuffer_.insert(episodeBuffer_.end(), samples.begin(), samples.end());
     lastSnoreTime_ = elapsedTime_;
