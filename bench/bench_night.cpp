@@ -1,6 +1,6 @@
 // The night controller on the main thread: one 48-kHz segment processed (classified, recorded,
-// episode bookkeeping; clip writes stubbed), on average and in the night's first episode, the stop of an 8-hour night, and the peak memory of
-// an 8-hour night of continuous snoring.
+// episode bookkeeping; clip writes stubbed), on average and in the night's first episode; the stop
+// of an 8-hour night; and the peak memory of an 8-hour night of continuous snoring.
 #include "QtBenchmarkMain.h"
 #include "models/ModelContainer.h"
 #include "services/SnoreDetectionEngine.h"
