@@ -3,9 +3,16 @@
 
 Usage: tools/train_classifier.py [DATA_DIR] [--out src/services/SnoringClassifierWeights.h]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/ and
-audioset-snoring/ (see the README's "Classifier training data"), holds out whole recording sources,
-trains on the rest and prints the held-out figures: the classifier's window decisions and whole
-5-second segments decided by the segment rules with the classifier on and off.
+audioset-snoring/ (see the README's "Classifier training data"), sets aside the held-out recording
+sources below, fits on the rest except a calibration part carved from it by source, calibrates the
+snoring bias on that part and prints the calibration part's figures. Nothing it fits, calibrates or
+prints comes from the held-out part: tools/evaluate_classifier.py measures that, through the real
+segment engine.
+
+Held out (fixed, so every run holds out the same recordings):
+- kaggle snoring: the recordings 1_0-1_17 (the only mono one) and 1_112-1_139;
+- kaggle other sounds: the first ten numbers of each category (0_0-0_9, 0_50-0_59, ... 0_450-0_459);
+- AudioSet: the clips whose file name's SHA-1 is 3 or 4 modulo 5 (81 of 196).
 """
 import argparse
 import hashlib
@@ -42,16 +49,30 @@ def load_wav(path):
     return rate, x
 
 
+# Which part a recording source belongs to. Calibration sources are kept out of the fit and set the
+# snoring bias; held-out sources are for the evaluation alone.
+FIT, CALIBRATION, HELD_OUT = "fit", "calibration", "held out"
+# The snoring clips are pieces of a few longer recordings, told apart by channel layout (mono, true
+# stereo, correlated stereo, the same signal twice) and level: 1_0-1_17, 1_18-1_111, 1_112-1_139,
+# 1_140-1_219 and 1_220-1_249. Whole recordings are held out; the others are cut into streams of
+# neighbours, one in four or five of which calibrates. (first, end, part)
+SNORING_STREAMS = ((0, 18, HELD_OUT), (18, 42, FIT), (42, 66, FIT), (66, 89, FIT), (89, 112, CALIBRATION),
+                   (112, 140, HELD_OUT), (140, 160, FIT), (160, 180, FIT), (180, 200, FIT),
+                   (200, 220, CALIBRATION), (220, 235, FIT), (235, 250, FIT))
+# The other sounds are ten categories of 25 numbers; each category is split the same way, so that
+# every part hears every category. (first, end, part) relative to the category's first number.
+OTHER_STREAMS = ((0, 10, HELD_OUT), (10, 20, FIT), (20, 25, CALIBRATION))
+
+
 def kaggle_streams(root):
-    """Kaggle clips joined into streams of neighbours: (name, label, is_test, rate, samples)."""
+    """Kaggle clips joined into streams of neighbours: (name, label, part, rate, samples)."""
     base = os.path.join(root, "kaggle-snoring")
-    # Snoring clips are pieces of longer recordings in number order: blocks of 25, the last two held out.
-    for start in range(0, 250, 25):
-        yield ("1_%d" % start, SNORING, start >= 200, *join(base, "snoring", "1", range(start, start + 25)))
-    # Other sounds: ten categories of 25 numbers; each category's last ten are held out.
+    for first, end, part in SNORING_STREAMS:
+        yield ("1_%d" % first, SNORING, part, *join(base, "snoring", "1", range(first, end)))
     for start in range(0, 500, 50):
-        yield ("0_%d" % start, NOISE, False, *join(base, "non_snoring", "0", range(start, start + 15)))
-        yield ("0_%d+15" % start, NOISE, True, *join(base, "non_snoring", "0", range(start + 15, start + 25)))
+        for first, end, part in OTHER_STREAMS:
+            yield ("0_%d" % (start + first), NOISE, part,
+                   *join(base, "non_snoring", "0", range(start + first, start + end)))
 
 
 def join(base, folder, prefix, numbers):
@@ -59,36 +80,42 @@ def join(base, folder, prefix, numbers):
     return parts[0][0], np.concatenate([p[1] for p in parts])
 
 
-def audioset_held_out(name):
-    return int(hashlib.sha1(name.encode()).hexdigest(), 16) % 5 < 2
-
-
 def audioset_streams(root):
+    """AudioSet clips: those whose name's SHA-1 is 3 or 4 modulo 5 are held out, every fifth other
+    one calibrates."""
+    kept = 0
     for folder in ("clean", "with-other-sounds"):
         d = os.path.join(root, "audioset-snoring", folder)
         for name in sorted(os.listdir(d)):
-            if name.endswith(".wav"):
-                yield (folder + "/" + name, SNORING, audioset_held_out(name), *load_wav(os.path.join(d, name)))
+            if not name.endswith(".wav"):
+                continue
+            if int(hashlib.sha1(name.encode()).hexdigest(), 16) % 5 >= 3:
+                part = HELD_OUT
+            else:
+                part = CALIBRATION if kept % 5 == 2 else FIT
+                kept += 1
+            yield (folder + "/" + name, SNORING, part, *load_wav(os.path.join(d, name)))
 
 
 def generated_streams(seed, per_kind, voices):
     """Generated other sounds (speech, television, music, fans, rain, traffic, household, quiet
-    breathing): (name, class, False, rate, samples). Deterministic for a seed."""
+    breathing): (name, class, part, rate, samples), every fifth calibrating. Deterministic for a seed."""
     rng = np.random.default_rng(seed)
-    for name, cls, x in cd.negatives(rng, per_kind, 12.0, voices):
-        yield ("gen_" + name, cls, False, cd.RATE, x)
+    for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices)):
+        yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x)
 
 
 def augmented(streams, rng):
-    """More variety: recorded other sounds at other speeds, snoring under a fan or traffic."""
-    for name, label, _, rate, x in streams:
+    """More variety: recorded other sounds at other speeds, snoring under a fan or traffic. Each copy
+    stays in its source's part."""
+    for name, label, part, rate, x in streams:
         if name.startswith("gen_"):
             continue
         if label != SNORING:
             for up, down in ((4, 5), (5, 4), (3, 4), (4, 3)):
-                yield (name + "@%d/%d" % (up, down), label, False, rate, resample_poly(x, up, down))
+                yield (name + "@%d/%d" % (up, down), label, part, rate, resample_poly(x, up, down))
         elif rate == cd.RATE:
-            yield (name + "+bed", label, False, rate, cd.noisy_snoring(rng, x))
+            yield (name + "+bed", label, part, rate, cd.noisy_snoring(rng, x))
 
 
 def stream_windows(streams):
@@ -185,15 +212,13 @@ def main():
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
-    streams = list(kaggle_streams(args.data)) + list(audioset_streams(args.data))
-    train_streams = [s for s in streams if not s[2]]
-    train_streams += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
-    train_streams += list(augmented(train_streams, rng))
-    # Every fifth training stream calibrates the snoring bias and is not fitted.
-    fit = [s for i, s in enumerate(train_streams) if i % 5 != 2]
-    cal = [s for i, s in enumerate(train_streams) if i % 5 == 2]
-    test_streams = [s for s in streams if s[2]]
-    print("streams: %d fitted, %d calibration, %d held out" % (len(fit), len(cal), len(test_streams)))
+    sources = list(kaggle_streams(args.data)) + list(audioset_streams(args.data))
+    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
+    fit = [s for s in sources if s[2] == FIT]
+    cal = [s for s in sources if s[2] == CALIBRATION]
+    fit += list(augmented(fit, rng))
+    cal += list(augmented(cal, rng))
+    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)))
 
     x, y, owner = stream_windows(fit)
     print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)))
@@ -208,13 +233,11 @@ def main():
           % (bias, false_share, led))
     fn = lambda v: model_fn(v, bias)  # noqa: E731
 
-    xt, yt, _ = stream_windows(test_streams)
-    pt = fn(xt)
-    print("held-out windows: snoring above 0.35 %.3f, other above 0.2 %.3f"
-          % ((pt[yt == SNORING] > 0.35).mean(), (pt[yt != SNORING] > 0.2).mean()))
-    ev.report_segments(test_streams, fn)
-    gen = list(generated_streams(SEED + 1000, 4, cd.TEST_VOICES))
-    ev.report_segments(gen, fn)
+    xc, yc, _ = stream_windows(cal)
+    pc = fn(xc)
+    print("calibration windows: snoring above 0.35 %.3f, other above 0.2 %.3f"
+          % ((pc[yc == SNORING] > 0.35).mean(), (pc[yc != SNORING] > 0.2).mean()))
+    ev.report_segments(cal, fn)
 
     write_header(args.out, scaler, model, bias, "inputs %d, hidden %d, outputs %d; fitted on %d windows"
                  % (x.shape[1], cf.HIDDEN, len(cf.CLASSES), len(y)))
