@@ -95,6 +95,8 @@ void FileAudioInput::readAheadMain() {
         Decoded& slot = ahead_[(aheadHead_ + aheadCount_) % ahead_.size()];
         lock.unlock();
         slot.count = reader_.read(slot.samples.data(), slot.samples.size());
+        if (slot.count > 0 && readAheadTap_)
+            readAheadTap_(slot.samples.data(), slot.count);
         lock.lock();
         if (slot.count == 0)
             readerDone_ = true;

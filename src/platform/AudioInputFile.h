@@ -14,6 +14,7 @@
 #include "platform/AudioInput.h"
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     bool pump();
     /// Manual mode: pumps until the end of the file, a pause or a stop; returns buffers delivered.
     std::int64_t runToEnd();
+    /// Manual mode: called on the reader thread with every decoded buffer, in order, before it is
+    /// delivered, so per-buffer work of the consumer's can run ahead in parallel. Set before start().
+    void setReadAheadTap(std::function<void(const float* samples, std::size_t count)> tap) {
+        readAheadTap_ = std::move(tap);
+    }
     /// Frames delivered so far.
     std::int64_t framesDelivered() const { return sampleTime_.load(); }
     /// The file's length in seconds as its container states it (0 when unknown).
@@ -80,6 +86,7 @@ private:
     std::size_t aheadHead_ = 0, aheadCount_ = 0;
     bool readerDone_ = false, readerStop_ = false, readerWaiting_ = false, ownerWaiting_ = false;
     std::thread readerThread_;
+    std::function<void(const float*, std::size_t)> readAheadTap_;
     std::mutex aheadMutex_;
     std::condition_variable aheadReady_, aheadSpace_;
 };

@@ -42,7 +42,8 @@ bool SnoringClassifier::reset(double sampleRate) {
         windowSamples_ = std::llround(kWindowSeconds * sampleRate);
         hopSamples_ = std::llround(kHopSeconds * sampleRate);
         const auto capacity = std::size_t(windowSamples_ / analyzer_->hop() + 2);
-        samples_.assign(std::size_t(2 * windowSamples_ + 2 * analyzer_->length()), 0.0f);
+        // Room for a few windows, so the kept tail is moved to the front only now and then.
+        samples_.assign(std::size_t(4 * windowSamples_ + 2 * analyzer_->length()), 0.0f);
         frames_.assign(capacity, FrameSlot{});
         windowFrames_.reserve(capacity);
         scratch_.reserve(int(capacity));

@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "services/AudioRecordingService.h"
 #include "services/SnoreDetectionEngine.h"
+#include "services/ReadAheadClassifier.h"
 #include "services/SnoringClassifier.h"
 #include "services/SoundClassifierService.h"
 #include "viewmodels/NightPortAdapters.h"
@@ -41,18 +42,24 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     auto settings = nightSettings(scratch, options);
     AppLogger& logger = AppLogger::shared();
     ManualScheduler clock(options.start.value_or(defaultStart(path, info->durationSeconds)));
-    // The classifier runs inline, so it has seen every buffer of a segment before that segment
-    // is classified, exactly as a live night that keeps up.
+    // The classifier's results reach the night inline, so it has seen every buffer of a segment
+    // before that segment is classified, exactly as a live night that keeps up; the classifier
+    // itself runs on the decoding thread, ahead of the night.
     std::unique_ptr<SoundClassifierService> classifier;
-    if (options.useClassifier)
+    ReadAheadClassifier* ahead = nullptr;
+    if (options.useClassifier) {
+        auto readAhead = std::make_unique<ReadAheadClassifier>(std::make_unique<SnoringClassifier>());
+        ahead = readAhead.get();
         classifier = std::make_unique<SoundClassifierService>(
-            std::make_unique<SnoringClassifier>(), SoundClassifierService::Mode::Synchronous, clock,
-            &logger);
+            std::move(readAhead), SoundClassifierService::Mode::Synchronous, clock, &logger);
+    }
     SnoreDetectionEngine engine(clock, logger, classifier.get());
     FileAudioInput* input = nullptr;
     AudioRecordingService capture(
-        [&input, &path] {
+        [&input, &path, ahead] {
             auto file = std::make_unique<FileAudioInput>(path, FileAudioInput::Mode::manual);
+            if (ahead)
+                file->setReadAheadTap([ahead](const float* samples, std::size_t count) { ahead->feed(samples, count); });
             input = file.get();
             return file;
         },
