@@ -171,8 +171,13 @@ int runImport(const QStringList& args) {
         return fail(file.filePath(), QStringLiteral("cannot read the file"));
     const auto before = c.context().fetchCount<SleepSession>();
     const ExportService service(AppSettings::shared());
-    if (!service.importFullBackup(file.absoluteFilePath(), c.context(), AppSettings::shared()))
-        return fail(file.filePath(), QStringLiteral("not a Dormivox backup; nothing imported"));
+    if (!service.importFullBackup(file.absoluteFilePath(), c.context(), AppSettings::shared())) {
+        // The store reports its own failures; anything else is the file's fault.
+        const QString storeError = c.context().lastError();
+        return fail(file.filePath(), storeError.isEmpty()
+                                         ? QStringLiteral("not a Dormivox backup; nothing imported")
+                                         : QStringLiteral("could not store the nights (%1); nothing imported").arg(storeError));
+    }
     if (c.context().hasChanges())
         return fail(file.filePath(), QStringLiteral("could not store the nights: ") + c.context().lastError());
     const auto after = c.context().fetchCount<SleepSession>();
