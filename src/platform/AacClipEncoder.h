@@ -2,8 +2,8 @@
 // One AAC encoder (mono, FFmpeg's `aac`) kept open from clip to clip. Its rate control needs a few
 // seconds of audio to settle, and a fresh encoder per 5-second clip spent more than half of its
 // time there. Every clip is fed between stretches of silence at least as long as the encoder looks
-// back, so its packets decode on their own exactly as a fresh encoder's would; only the
-// quantiser's starting point carries over. Not thread-safe: one caller at a time.
+// back, so its packets hold nothing of its neighbours and decode on their own, as a fresh
+// encoder's do; only the rate control's state carries over. Not thread-safe: one caller at a time.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
