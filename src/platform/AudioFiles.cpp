@@ -2,6 +2,7 @@
 #include "platform/AacClipEncoder.h"
 #include <QDir>
 #include <QFile>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -58,8 +59,8 @@ int64_t seekFile(void* opaque, int64_t offset, int whence) {
     return file->seek(base + offset) ? file->pos() : AVERROR(EIO);
 }
 
-// Muxes one stream into a file. Not synced to disk before the rename: waiting for the disk took
-// longer than encoding a clip, and a crash then costs at most the last moments' clips.
+// Muxes one stream into a file, synced to disk before the rename, so even a power cut never leaves
+// a clip under its final name whose data never reached the disk.
 class FileMuxer {
 public:
     ~FileMuxer() {
@@ -112,6 +113,8 @@ private:
     QString commit() {
         file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                              QFile::ReadOther);
+        if (!file_.flush() || ::fdatasync(file_.handle()) != 0)
+            return QStringLiteral("cannot write the file to disk: %1").arg(qt_error_string(errno));
         file_.close();
         if (file_.error() != QFile::NoError)
             return file_.errorString();
