@@ -76,6 +76,7 @@ void FileAudioInput::stopReadAhead() {
         readerStop_ = true;
     }
     aheadSpace_.notify_all();
+    aheadReady_.notify_all();
     if (readerThread_.joinable())
         readerThread_.join();
 }
@@ -102,7 +103,7 @@ void FileAudioInput::readAheadMain() {
             readerDone_ = true;
         else
             ++aheadCount_;
-        if (ownerWaiting_)
+        if (ownerWaiting_ && (aheadCount_ >= ahead_.size() / 4 || readerDone_))
             aheadReady_.notify_all();
         if (readerDone_)
             return;
@@ -140,8 +141,11 @@ bool FileAudioInput::deliverNext() {
     if (mode_ == Mode::manual) {
         std::unique_lock lock(aheadMutex_);
         if (aheadCount_ == 0 && !readerDone_ && !readerStop_) {
+            // Empty: sleep until a quarter is filled, so the two threads rarely wake each other.
             ownerWaiting_ = true;
-            aheadReady_.wait(lock, [this] { return aheadCount_ > 0 || readerDone_ || readerStop_; });
+            aheadReady_.wait(lock, [this] {
+                return aheadCount_ >= ahead_.size() / 4 || readerDone_ || readerStop_;
+            });
             ownerWaiting_ = false;
         }
         if (aheadCount_ == 0)

@@ -28,11 +28,13 @@ public:
 
 private:
     struct Fed {
-        std::size_t count;
+        std::size_t count = 0;
         std::vector<ClassifierResult> results;
     };
     std::unique_ptr<SoundClassifier> inner_;
-    std::mutex mutex_; ///< the inner classifier and the queue
+    // Two locks, so the owner taking results never waits while the classifier works.
+    std::mutex classifierMutex_; ///< inner_, started_, scratch_
+    std::mutex queueMutex_;      ///< pending_
     bool started_ = false;
     std::deque<Fed> pending_;
     std::vector<ClassifierResult> scratch_;
