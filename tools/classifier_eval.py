@@ -24,13 +24,11 @@ def mlp_snoring(x, mean, scale, coefs, intercepts, bias):
 
 def classifier_results(x, rate, model_fn):
     """(time in s, snore confidence) of each 3-s window as the live classifier delivers them."""
-    out = []
-    previous = None
+    out, recent = [], []
     for end, frames, g in cf.windows(x, rate):
         silent = len(frames) == 0 or cf.window_level(frames) <= cf.SILENCE_LEVEL_DB
-        p = 0.0 if silent else float(model_fn(cf.window_features(frames, rate, g.hop))[0])
-        out.append((end / rate, cf.smoothed_confidence(p, previous)))
-        previous = p
+        recent.append(0.0 if silent else float(model_fn(cf.window_features(frames, rate, g.hop))[0]))
+        out.append((end / rate, 0.0 if silent else cf.smoothed_confidence(recent)))
     return out
 
 

@@ -148,9 +148,15 @@ HIDDEN = 24
 CLASSES = ("snoring", "noise", "speech", "music")  # the model's outputs, in order
 
 
-def smoothed_confidence(p, previous):
-    """Snoring lasts across neighbouring windows; a single confident window is less likely snoring."""
-    return p if previous is None else float(np.sqrt(p * previous))
+READING_WINDOWS = 3  # windows 1.5 s apart: the last 4.5 s
+
+
+def smoothed_confidence(recent):
+    """The snoring reading from the probabilities of the windows so far (oldest first): the second
+    highest of the last three. Snoring lasts across windows, so one confident window alone reads low;
+    intermittent snoring leaves a breath gap of about one window, which must not hide it."""
+    last = sorted(recent[-READING_WINDOWS:])
+    return float(last[-2] if len(last) > 1 else last[-1])
 
 
 def fixture_signal(rate, count):

@@ -36,6 +36,9 @@ SNORING, NOISE = cf.CLASSES.index("snoring"), cf.CLASSES.index("noise")
 ALPHA = 1.0
 RECORDED_WEIGHT = 1.0  # weight of a recorded other sound against a generated one
 READING_RECALL = 0.9  # share of calibration snoring segments the reading alone must still find
+# Share of calibration other-sound segments whose reading may reach the fusion rule; chosen with the
+# reading rule by cross-validation by source inside the training part.
+OTHER_ABOVE_FUSION = 0.02
 GENERATED_PER_KIND = 24
 
 
@@ -149,9 +152,9 @@ def calibrate(streams, model_fn):
     """The bias on the snoring logit that keeps other sounds' segment readings low.
 
     A segment sees the smoothed confidence of the latest window; the fusion rule listens from 0.2.
-    At most 1 % of the calibration streams' other-sound segments (generated and recorded, each)
-    may read above 0.2; the result also tells how much snoring still reaches the classifier-led
-    rule (0.35)."""
+    At most OTHER_ABOVE_FUSION of the calibration streams' other-sound segments (generated and
+    recorded, each) may read above 0.2; the result also tells how much snoring still reaches the
+    classifier-led rule (0.35)."""
     # Window features once per stream; a silent window reads 0 (the model is not asked).
     cached = []
     for name, label, _, rate, x in streams:
@@ -164,18 +167,17 @@ def calibrate(streams, model_fn):
     for bias in np.arange(-4.0, 2.01, 0.25):
         neg, pos, rec = [], [], []
         for label, recorded, rows in cached:
-            conf, previous = [], None
+            conf, recent = [], []
             for v in rows:
-                p = 0.0 if v is None else float(model_fn(v, bias)[0])
-                conf.append(cf.smoothed_confidence(p, previous))
-                previous = p
+                recent.append(0.0 if v is None else float(model_fn(v, bias)[0]))
+                conf.append(0.0 if v is None else cf.smoothed_confidence(recent))
             seg = conf[2::3] or conf[-1:]  # about one reading per 5-s segment
             (pos if label == SNORING else rec if recorded else neg).extend(seg)
         neg, pos, rec = np.array(neg), np.array(pos), np.array(rec)
         table.append((bias, max((neg > 0.2).mean(), (rec > 0.2).mean()), (pos > 0.35).mean()))
     # Within the false-alarm bound, the lowest bias whose readings still find READING_RECALL of the
     # snoring: sounds never heard in training are more likely below 0.2 the lower the bias.
-    allowed = [t for t in table if t[1] <= 0.01] or table[:1]
+    allowed = [t for t in table if t[1] <= OTHER_ABOVE_FUSION] or table[:1]
     enough = [t for t in allowed if t[2] >= READING_RECALL]
     return enough[0] if enough else allowed[-1]
 

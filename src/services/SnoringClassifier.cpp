@@ -56,8 +56,7 @@ bool SnoringClassifier::reset(double sampleRate) {
     framesDone_ = 0;
     samplesSeen_ = 0;
     nextWindowEnd_ = windowSamples_;
-    hasPrevious_ = false;
-    previous_ = 0;
+    recentCount_ = 0;
     return true;
 }
 
@@ -149,8 +148,7 @@ ClassifierResult SnoringClassifier::silence() {
     ClassifierResult result;
     result.add(kSilence, 1.0f);
     result.add(kSnoring, 0.0f);
-    previous_ = 0;
-    hasPrevious_ = true;
+    remember(0.0f);
     return result;
 }
 
@@ -163,10 +161,8 @@ ClassifierResult SnoringClassifier::condense(int first, int count) {
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
     const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
     const Outputs outputs = modelOutputs(features);
-    const float p = outputs[0];
-    const float snoring = smoothedConfidence(p, previous_, hasPrevious_);
-    previous_ = p;
-    hasPrevious_ = true;
+    remember(outputs[0]);
+    const float snoring = smoothedConfidence(std::span(recent_.data(), std::size_t(recentCount_)));
     // "breathing" only for loud, turbulent (noise-like) snore-like sound, never above "snoring".
     const float turbulent = clamp01((features[kMeanFlatness] - 0.05) / 0.25);
     const float loud = clamp01((level + 50.0) / 20.0);
@@ -209,6 +205,20 @@ float SnoringClassifier::modelProbability(const WindowVector& features) {
     return modelOutputs(features)[0];
 }
 
-float SnoringClassifier::smoothedConfidence(float probability, float previous, bool hasPrevious) {
-    return hasPrevious ? clamp01(std::sqrt(double(probability) * previous)) : probability;
+void SnoringClassifier::remember(float probability) {
+    if (recentCount_ == kReadingWindows)
+        std::shift_left(recent_.begin(), recent_.end(), 1);
+    else
+        ++recentCount_;
+    recent_[std::size_t(recentCount_ - 1)] = probability;
+}
+
+float SnoringClassifier::smoothedConfidence(std::span<const float> recent) {
+    float highest = 0, second = 0;
+    for (const float p : recent) {
+        const float v = clamp01(p);
+        second = std::max(second, std::min(highest, v));
+        highest = std::max(highest, v);
+    }
+    return recent.size() == 1 ? highest : second;
 }

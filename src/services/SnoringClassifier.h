@@ -5,6 +5,7 @@
 #include "services/SoundClassifier.h"
 #include <array>
 #include <memory>
+#include <span>
 
 class SnoringClassifier final : public SoundClassifier {
 public:
@@ -25,8 +26,13 @@ public:
     static Outputs modelOutputs(const audiofeatures::WindowVector& features);
     /// The network's snoring probability for one window's features (also used by tests).
     static float modelProbability(const audiofeatures::WindowVector& features);
-    /// Combines a window's probability with the previous window's: snoring lasts across windows.
-    static float smoothedConfidence(float probability, float previous, bool hasPrevious);
+    /// Windows whose probabilities make the reading: 4.5 s at one window per 1.5 s.
+    static constexpr int kReadingWindows = 3;
+    /// The snoring reading from the latest windows' probabilities: the second highest of them
+    /// (the only one while there is one). Snoring lasts across windows, so one confident window
+    /// alone reads low; intermittent snoring leaves a breath gap of about one window, which must
+    /// not hide it.
+    static float smoothedConfidence(std::span<const float> recent);
 
 private:
     /// One analysis frame: its cheap level bound at once, its features only when a window needs them.
@@ -56,6 +62,7 @@ private:
     long long windowSamples_ = 0, hopSamples_ = 0;
     std::vector<audiofeatures::FrameVector> windowFrames_;
     audiofeatures::WindowScratch scratch_;
-    float previous_ = 0;
-    bool hasPrevious_ = false;
+    void remember(float probability);
+    std::array<float, kReadingWindows> recent_{}; // oldest first
+    int recentCount_ = 0;
 };

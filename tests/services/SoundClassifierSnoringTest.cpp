@@ -191,3 +191,18 @@ TEST(SoundClassifierSnoringTest, SilenceDecisionMatchesTheFullAnalysisAroundTheS
     EXPECT_GT(silent, 4);
     EXPECT_GT(heard, 4);
 }
+
+// The reading is the second highest probability of the last windows: one breath gap between snores
+// keeps it high, one snore-like window alone does not make it.
+TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
+    struct Case { const char* name; std::vector<float> recent; float reading; };
+    const std::vector<Case> cases = {
+        {"first window", {0.8f}, 0.8f},
+        {"two windows", {0.9f, 0.3f}, 0.3f},
+        {"breath gap", {0.9f, 0.1f, 0.8f}, 0.8f},
+        {"one snore-like window", {0.1f, 0.9f, 0.05f}, 0.1f},
+        {"out of range", {std::nanf(""), 1.5f, -1.0f}, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(SnoringClassifier::smoothedConfidence(c.recent), c.reading) << c.name;
+}
