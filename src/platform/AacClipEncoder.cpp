@@ -1,4 +1,5 @@
 #include "platform/AacClipEncoder.h"
+#include "platform/FfmpegError.h"
 #include <algorithm>
 
 extern "C" {
@@ -11,12 +12,6 @@ namespace {
 // fresh encoder starts from two frames of silence.
 constexpr int kSilentFrames = 2;
 constexpr int kMaxSilentFrames = 8;
-
-QString ffmpegText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 } // namespace
 
 AacClipEncoder::~AacClipEncoder() { close(); }
@@ -44,7 +39,9 @@ QString AacClipEncoder::prepare(int rate, std::int64_t bitRate) {
     codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (int rc = avcodec_open2(codec_, codec, nullptr); rc < 0) {
         close();
-        return QStringLiteral("cannot open aac encoder at %1 Hz: %2").arg(rate).arg(ffmpegText(rc));
+        return QStringLiteral("cannot open aac encoder at %1 Hz: %2")
+            .arg(rate)
+            .arg(ffmpegError(rc));
     }
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
@@ -54,7 +51,7 @@ QString AacClipEncoder::prepare(int rate, std::int64_t bitRate) {
     frame_->nb_samples = codec_->frame_size;
     if (int rc = av_frame_get_buffer(frame_, 0); rc < 0) {
         close();
-        return ffmpegText(rc);
+        return ffmpegError(rc);
     }
     return {};
 }
@@ -94,7 +91,7 @@ QString AacClipEncoder::encodeClip(const float* samples, Clip& clip, const Packe
 // Whole frames only: a short last frame is padded with silence, so the stream runs on.
 QString AacClipEncoder::feed(const float* samples, int n, Clip& clip, const PacketSink& sink) {
     if (int rc = av_frame_make_writable(frame_); rc < 0)
-        return ffmpegText(rc);
+        return ffmpegError(rc);
     auto* out = reinterpret_cast<float*>(frame_->data[0]);
     if (samples)
         std::copy_n(samples, n, out);
@@ -102,7 +99,7 @@ QString AacClipEncoder::feed(const float* samples, int n, Clip& clip, const Pack
     frame_->pts = position_;
     position_ += codec_->frame_size;
     if (int rc = avcodec_send_frame(codec_, frame_); rc < 0)
-        return ffmpegText(rc);
+        return ffmpegError(rc);
     return deliver(clip, sink);
 }
 
@@ -113,7 +110,7 @@ QString AacClipEncoder::deliver(Clip& clip, const PacketSink& sink) {
         if (rc == AVERROR(EAGAIN))
             return {};
         if (rc < 0)
-            return ffmpegText(rc);
+            return ffmpegError(rc);
         const std::int64_t pts = packet_->pts;
         if (pts <= clip.delivered || pts > clip.lastPts) {
             av_packet_unref(packet_);

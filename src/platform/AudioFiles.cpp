@@ -1,8 +1,8 @@
 #include "platform/AudioFiles.h"
 #include "platform/AacClipEncoder.h"
+#include "platform/FfmpegError.h"
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,12 +21,6 @@ extern "C" {
 }
 
 namespace {
-
-QString ffmpegError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 // Failures are reported to callers as errors; FFmpeg's own console chatter is not wanted.
 void quietFfmpeg() {
