@@ -1,23 +1,17 @@
 #include "services/ExportService.h"
 #include "models/AppPaths.h"
 #include "models/AppSettings.h"
+#include "platform/ConsoleLine.h"
 #include "services/DecimalFormat.h"
 #include "services/ExportDates.h"
 #include <QDir>
 #include <QSaveFile>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 const char* const kSegmentHeader = "Timestamp,SnoreLevel,BreathLabel,EnergyDB\n";
 const char* const kNightsHeader = "Date,StartTime,EndTime,DurationMin,SnoreScore,BreathFlowScore,"
                                   "BDI,BreathingRate,RestRating,Factors,Remedies,Notes\n";
-
-void consoleLine(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 /// Writes atomically; on failure returns the error's description.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
@@ -90,7 +84,7 @@ std::optional<QString> ExportService::exportSessionToCSV(SleepSession& session) 
     const QString path =
         outputPath(QStringLiteral("session_%1.csv").arg(isoDateUtc(session.startDate())));
     if (const auto error = writeFile(path, csv)) {
-        consoleLine(QStringLiteral("Error exporting CSV: ") + *error);
+        writeConsoleLine(QStringLiteral("Error exporting CSV: ") + *error);
         return std::nullopt;
     }
     return path;
@@ -107,7 +101,7 @@ ExportService::exportAllSessionsToCSV(const std::vector<SessionPtr>& sessions) c
         csv += nightRow(*night);
     const QString path = outputPath(QStringLiteral("all_sessions.csv"));
     if (const auto error = writeFile(path, csv)) {
-        consoleLine(QStringLiteral("Error exporting all sessions CSV: ") + *error);
+        writeConsoleLine(QStringLiteral("Error exporting all sessions CSV: ") + *error);
         return std::nullopt;
     }
     return path;

@@ -1,47 +1,32 @@
 #include "models/AppSettings.h"
 #include "models/ModelContext.h"
+#include "platform/ConsoleLine.h"
 #include "services/BackupJsonReader.h"
 #include "services/BackupJsonWriter.h"
 #include "services/ExportDates.h"
 #include "services/ExportService.h"
 #include <QSaveFile>
 #include <array>
-#include <cstdio>
 #include <set>
 
 namespace {
-void consoleLine(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 // One shared string per raw value: a night of imported segments then holds no copies of them.
-const QString& levelText(SnoreLevel level) {
+template <typename E> const QString& sharedRawValue(E value) {
     static const auto texts = [] {
-        std::array<QString, 6> t;
-        for (SnoreLevel l : allCases<SnoreLevel>())
-            t[std::size_t(l)] = rawValue(l);
+        std::array<QString, allCases<E>().size()> t;
+        for (E e : allCases<E>())
+            t[std::size_t(e)] = rawValue(e);
         return t;
     }();
-    return texts[std::size_t(level)];
-}
-
-const QString& labelText(BreathLabel label) {
-    static const auto texts = [] {
-        std::array<QString, 3> t;
-        for (BreathLabel l : allCases<BreathLabel>())
-            t[std::size_t(l)] = rawValue(l);
-        return t;
-    }();
-    return texts[std::size_t(label)];
+    return texts[std::size_t(value)];
 }
 
 SessionPtr makeNight(ImportedNight&& imported) {
     SessionPtr night = SleepSession::create(std::move(imported.fields));
     for (const ImportedSegment& s : imported.segments)
-        night->addSegment(std::make_shared<SleepSegment>(s.startTime, levelText(s.level),
-                                                         labelText(s.label), s.energydB));
+        night->addSegment(std::make_shared<SleepSegment>(s.startTime, sharedRawValue(s.level),
+                                                         sharedRawValue(s.label), s.energydB));
     return night;
 }
 } // namespace
@@ -53,7 +38,7 @@ std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> s
         outputPath(QStringLiteral("dormivox_backup_%1.json").arg(mediumDateForFileName(now)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        consoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
+        writeConsoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
         return std::nullopt;
     }
     BackupJsonWriter writer(file);
@@ -64,7 +49,7 @@ std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> s
     }
     writer.end(BackupSettingsValues::from(settings));
     if (!writer.ok() || !file.commit()) {
-        consoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
+        writeConsoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
         return std::nullopt;
     }
     return path;
@@ -75,7 +60,7 @@ std::optional<QString> ExportService::exportFullBackup() const {
         return std::nullopt;
     auto sessions = context_->fetchSessions(SortOrder::startDateDescending);
     if (!sessions) {
-        consoleLine(QStringLiteral("Error exporting backup: ") + context_->lastError());
+        writeConsoleLine(QStringLiteral("Error exporting backup: ") + context_->lastError());
         return std::nullopt;
     }
     return exportFullBackup(std::move(*sessions), settings_);
@@ -89,7 +74,7 @@ bool ExportService::importFullBackup(const QString& path, ModelContext& context,
     // One batch: each night is saved into the open transaction as soon as it is read and then let
     // go, so memory holds one night; nothing reaches the file unless every night did.
     if (!context.beginBatch()) {
-        consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
+        writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
         return false;
     }
     std::set<QUuid> seen;
@@ -112,11 +97,11 @@ bool ExportService::importFullBackup(const QString& path, ModelContext& context,
         if (current)
             context.remove(current);
         if (!stored)
-            consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
+            writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
         return false;
     }
     if (!context.commitBatch()) {
-        consoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
+        writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
         return false;
     }
     scan.settings.applyTo(settings);

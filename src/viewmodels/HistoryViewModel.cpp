@@ -1,9 +1,9 @@
 #include "viewmodels/HistoryViewModel.h"
+#include "platform/ConsoleLine.h"
 #include "services/AudioRecordingService.h"
 #include "viewmodels/MonthTitle.h"
 #include "viewmodels/SessionSummary.h"
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 QVariantList toVariantList(const std::vector<SessionPtr>& sessions) {
@@ -34,8 +34,7 @@ void HistoryViewModel::fetchSessions() {
         return;
     auto fetched = context_->fetchSessions(SortOrder::startDateDescending);
     if (!fetched) {
-        std::printf("Error fetching sessions: %s\n", qPrintable(context_->lastError()));
-        std::fflush(stdout);
+        writeConsoleLine(QStringLiteral("Error fetching sessions: ") + context_->lastError());
         return;
     }
     sessions_ = std::move(*fetched);

@@ -1,11 +1,11 @@
 #include "viewmodels/ResultsViewModel.h"
+#include "platform/ConsoleLine.h"
 #include "services/ExportService.h"
 #include "services/SnoreDetectionEngine.h"
 #include "viewmodels/SessionSummary.h"
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 // A clip stands for the segments that started within this many seconds of it (strictly less).
@@ -15,8 +15,7 @@ constexpr double kProgressIntervalSeconds = 0.1;
 bool withinClipReach(double a, double b) { return std::fabs(a - b) < kClipReachSeconds; }
 
 void printPlaybackError(const QString& error) {
-    std::printf("Error playing audio sample: %s\n", qPrintable(error));
-    std::fflush(stdout);
+    writeConsoleLine(QStringLiteral("Error playing audio sample: ") + error);
 }
 
 QString levelColorName(SnoreLevel level) {

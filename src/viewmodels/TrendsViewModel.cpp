@@ -1,5 +1,5 @@
 #include "viewmodels/TrendsViewModel.h"
-#include <cstdio>
+#include "platform/ConsoleLine.h"
 
 namespace {
 template <typename T> QVariantList toVariantList(const std::vector<T>& items) {
@@ -19,8 +19,7 @@ void TrendsViewModel::fetchSessions() {
         return;
     auto fetched = context_->fetchSessions(SortOrder::startDateAscending);
     if (!fetched) {
-        std::printf("Error fetching sessions: %s\n", qPrintable(context_->lastError()));
-        std::fflush(stdout);
+        writeConsoleLine(QStringLiteral("Error fetching sessions: ") + context_->lastError());
         return;
     }
     allSessions_ = std::move(*fetched);
