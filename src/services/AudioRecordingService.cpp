@@ -1,5 +1,5 @@
 #include "services/AudioRecordingService.h"
-#include "dsp/Simd.h"
+#include "dsp/Levels.h"
 #include "models/AppLogger.h"
 #include "platform/AudioInputMicrophone.h"
 #include "platform/Scheduler.h"
@@ -16,21 +16,6 @@
 #endif
 
 namespace {
-
-// Mean of squares with independent accumulators, so the compiler can vectorise the pass.
-DORMIVOX_SAMPLE_LOOP float meanSquare(const float* x, int n) {
-    float acc[8] = {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k)
-            acc[k] += x[i + k] * x[i + k];
-    float sum = 0;
-    for (; i < n; ++i)
-        sum += x[i] * x[i];
-    for (float a : acc)
-        sum += a;
-    return sum / float(n);
-}
 
 // Shortest round-trip decimal with at least one fractional digit: 48000.0, 22050.5.
 QString rateText(double rate) {
@@ -235,8 +220,8 @@ void AudioRecordingService::processBuffer(const float* samples, int frameCount) 
 }
 
 void AudioRecordingService::processChunk(const float* samples, int frameCount) {
-    const float rms = std::sqrt(meanSquare(samples, frameCount));
-    const float db = 20.0f * std::log10(std::max(rms, kRmsFloor));
+    const float rms = dsp::rms(samples, std::size_t(frameCount));
+    const float db = dsp::dbfsFromRms(rms);
     pushMeter(std::clamp(rms * kMeterGain, 0.0f, 1.0f), db);
 
     SegmentSlot& slot = slots_[std::size_t(writeSlot_)];

@@ -46,7 +46,6 @@ public:
 
     static constexpr double kSegmentSeconds = 5;
     static constexpr float kMeterGain = 5;
-    static constexpr float kRmsFloor = 1e-7f;
     static constexpr double kTimerPeriod = 0.1;
     static constexpr int kMaxWaveformSamples = 200;
     static constexpr double kPreferredSampleRate = 22050;
