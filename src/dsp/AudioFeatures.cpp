@@ -155,8 +155,12 @@ double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch)
     scratch.sorted.clear();
     for (int j = 0; j < count; ++j)
         scratch.sorted.push_back(frames[j][0]);
-    std::sort(scratch.sorted.begin(), scratch.sorted.end());
-    return lowerQuantile(scratch.sorted, 0.9);
+    return windowLevelOf(scratch.sorted);
+}
+
+double windowLevelOf(std::vector<double>& levels) {
+    std::sort(levels.begin(), levels.end());
+    return lowerQuantile(levels, 0.9);
 }
 
 namespace {

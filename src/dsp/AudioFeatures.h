@@ -69,6 +69,9 @@ struct WindowScratch {
 
 /// The window's 90th-percentile frame level in dB (decides silence before the model runs).
 double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch);
+/// The same percentile of frame levels given directly (levels not empty; reordered); of the
+/// frames' level bounds it bounds the window's level.
+double windowLevelOf(std::vector<double>& levels);
 /// The model's input vector from the frames of one window (count ≥ 1); frameRate in frames/s.
 WindowVector windowFeatures(const FrameVector* frames, int count, double frameRate, WindowScratch& scratch);
 

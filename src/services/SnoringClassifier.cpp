@@ -48,8 +48,6 @@ bool SnoringClassifier::reset(double sampleRate) {
         windowFrames_.reserve(capacity);
         scratch_.reserve(int(capacity));
     }
-    for (FrameSlot& slot : frames_)
-        slot.index = -1;
     fill_ = 0;
     base_ = 0;
     blockFill_ = 0;
@@ -109,8 +107,7 @@ void SnoringClassifier::append(const float* samples, int count) {
 
 void SnoringClassifier::completeFrame() {
     FrameSlot& slot = frames_[std::size_t(framesDone_ % (long long)frames_.size())];
-    const long long start = framesDone_ * analyzer_->hop();
-    slot.index = framesDone_++;
+    const long long start = framesDone_++ * analyzer_->hop();
     slot.analysed = false;
     slot.boundDb = analyzer_->levelBoundDb(samples_.data() + (start - base_));
 }
@@ -127,8 +124,7 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
     scratch_.sorted.clear();
     for (long long j = first; j <= last; ++j)
         scratch_.sorted.push_back(frames_[std::size_t(j % size)].boundDb);
-    std::sort(scratch_.sorted.begin(), scratch_.sorted.end());
-    if (scratch_.sorted[std::size_t(0.9 * double(scratch_.sorted.size() - 1))] <= kSilenceLevelDb) {
+    if (windowLevelOf(scratch_.sorted) <= kSilenceLevelDb) {
         out.push_back(silence());
         return;
     }

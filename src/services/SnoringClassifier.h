@@ -37,7 +37,6 @@ public:
 private:
     /// One analysis frame: its cheap level bound at once, its features only when a window needs them.
     struct FrameSlot {
-        long long index = -1;
         double boundDb = 0; ///< never below the frame's in-band level
         bool analysed = false;
         audiofeatures::FrameVector features{};
