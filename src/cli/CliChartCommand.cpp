@@ -14,9 +14,9 @@ int runChart(const QStringList& args) {
     line.addOption({QStringLiteral("size"), QStringLiteral("Picture size in pixels (default 1400x640)."), QStringLiteral("WxH")});
     if (auto exit = line.parse(args, 1, 1))
         return *exit;
-    const QString target = line.value(QStringLiteral("output"));
-    if (target.isEmpty())
-        return usageError(line.command(), QStringLiteral("-o FILE is required"));
+    QString target;
+    if (auto exit = line.requireOutput(target))
+        return *exit;
     QSize size(1400, 640);
     if (line.isSet(QStringLiteral("size"))) {
         const QStringList parts = line.value(QStringLiteral("size")).split(QLatin1Char('x'));

@@ -35,9 +35,9 @@ int runDemoNight(const QStringList& args) {
     line.addOption({QStringLiteral("rate"), QStringLiteral("Sample rate, 22050 or 48000 (default 48000)."), QStringLiteral("HZ")});
     if (auto exit = line.parse(args, 0, 0))
         return *exit;
-    const QString target = line.value(QStringLiteral("output"));
-    if (target.isEmpty())
-        return usageError(line.command(), QStringLiteral("-o FILE is required"));
+    QString target;
+    if (auto exit = line.requireOutput(target))
+        return *exit;
     DemoNightOptions options;
     const auto hours = numberOption(line, "hours", 8, 0.0005, 12);
     const auto share = numberOption(line, "snoring-share", 0.25, 0, 1);

@@ -39,16 +39,19 @@ struct StoreCommand {
         store = openStore();
         return store ? std::nullopt : std::optional<int>(kExitFailure);
     }
+    /// start() for a command that writes to the required -o FILE, whose absolute path it sets.
+    std::optional<int> startWriting(const QStringList& args, int minPositional, int maxPositional,
+                                    QString& target) {
+        line.addOption(kOutputOption);
+        if (auto exit = line.parse(args, minPositional, maxPositional))
+            return exit;
+        if (auto exit = line.requireOutput(target))
+            return exit;
+        target = QFileInfo(target).absoluteFilePath();
+        return open();
+    }
     ModelContext& context() { return store->mainContext(); }
 };
-
-/// The -o target, or a usage error when it is missing.
-std::optional<QString> requiredOutput(const CommandLine& line) {
-    const QString target = line.value(kOutputOption.names().first());
-    if (target.isEmpty())
-        return std::nullopt;
-    return QFileInfo(target).absoluteFilePath();
-}
 
 /// Lets the export service write into a private folder beside the target, then moves the file
 /// into place, so a failed export never leaves a half-written target behind.
@@ -124,39 +127,30 @@ int runReport(const QStringList& args) {
 int runExportCsv(const QStringList& args) {
     StoreCommand c("export-csv", "[ID] -o FILE",
                    "Writes one night's segments as CSV, or one row per night without ID.");
-    c.line.addOption(kOutputOption);
-    if (auto exit = c.line.parse(args, 0, 1))
-        return *exit;
-    const auto target = requiredOutput(c.line);
-    if (!target)
-        return usageError(c.line.command(), QStringLiteral("-o FILE is required"));
-    if (auto exit = c.open())
+    QString target;
+    if (auto exit = c.startWriting(args, 0, 1, target))
         return *exit;
     if (!c.line.positional().isEmpty()) {
         const SessionPtr session = findSession(c.context(), c.line.positional().first());
         if (!session)
             return kExitFailure;
-        return exportTo(*target, c.context(),
+        return exportTo(target, c.context(),
                         [&](const ExportService& s) { return s.exportSessionToCSV(*session); });
     }
     auto sessions = fetchAllSessions(c.context());
     if (!sessions)
         return kExitFailure;
-    return exportTo(*target, c.context(),
+    return exportTo(target, c.context(),
                     [&](const ExportService& s) { return s.exportAllSessionsToCSV(*sessions); });
 }
 
 int runBackup(const QStringList& args) {
     StoreCommand c("backup", "-o FILE", "Writes every night and the main settings as JSON.");
-    c.line.addOption(kOutputOption);
-    if (auto exit = c.line.parse(args, 0, 0))
+    QString target;
+    if (auto exit = c.startWriting(args, 0, 0, target))
         return *exit;
-    const auto target = requiredOutput(c.line);
-    if (!target)
-        return usageError(c.line.command(), QStringLiteral("-o FILE is required"));
-    if (auto exit = c.open())
-        return *exit;
-    return exportTo(*target, c.context(), [](const ExportService& s) { return s.exportFullBackup(); });
+    return exportTo(target, c.context(),
+                    [](const ExportService& s) { return s.exportFullBackup(); });
 }
 
 int runImport(const QStringList& args) {

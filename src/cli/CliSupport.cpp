@@ -18,6 +18,13 @@ int fail(const QString& subject, const QString& reason) {
     return kExitFailure;
 }
 
+std::optional<int> CommandLine::requireOutput(QString& target) const {
+    target = value(QStringLiteral("output"));
+    if (target.isEmpty())
+        return usageError(command_, QStringLiteral("-o FILE is required"));
+    return std::nullopt;
+}
+
 int usageError(const QString& command, const QString& reason) {
     std::fprintf(stderr, "dormivox-cli %s: %s (see dormivox-cli %s --help)\n",
                  command.toUtf8().constData(), reason.toUtf8().constData(),

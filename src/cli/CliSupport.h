@@ -37,6 +37,9 @@ public:
     bool isSet(const QString& name) const { return parser_.isSet(name); }
     QString value(const QString& name) const { return parser_.value(name); }
     const QString& command() const { return command_; }
+    /// After parse(): the required -o FILE as given into target, or the usage error's exit code
+    /// when it is missing.
+    std::optional<int> requireOutput(QString& target) const;
 
 private:
     QString command_;
