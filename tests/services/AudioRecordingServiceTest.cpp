@@ -1,10 +1,11 @@
+#include "services/AudioRecordingService.h"
+#include "common/LogLines.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
 #include "platform/AudioInputFile.h"
 #include "platform/AudioInputPush.h"
 #include "platform/AudioTestSignals.h"
 #include "platform/Scheduler.h"
-#include "services/AudioRecordingService.h"
 #include "services/SoundClassifierReading.h"
 #include <QDir>
 #include <QFile>
@@ -65,16 +66,7 @@ protected:
             ASSERT_TRUE(push->deliver(buffer));
         }
     }
-    QStringList logLines() {
-        logger->flush();
-        QFile file(logger->logFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-            lines << line.section("] ", 3);
-        return lines;
-    }
+    QStringList logLines() { return loggedLines(*logger, 3); }
 
     QTemporaryDir dir;
     std::unique_ptr<AppLogger> logger;

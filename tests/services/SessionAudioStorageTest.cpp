@@ -1,8 +1,9 @@
+#include "services/SessionAudioStorage.h"
+#include "common/LogLines.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
 #include "platform/AudioFiles.h"
 #include "platform/AudioTestSignals.h"
-#include "services/SessionAudioStorage.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,16 +19,7 @@ protected:
         storage = std::make_unique<SessionAudioStorage>(*logger);
     }
     void TearDown() override { setDocumentsDirectory({}); }
-    QStringList logLines() {
-        logger->flush();
-        QFile file(logger->logFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-            lines << line.section("] ", 1);
-        return lines;
-    }
+    QStringList logLines() { return loggedLines(*logger, 1); }
     QString nightFolder() const { return dir.filePath("AudioSessions/" + night.toString(QUuid::WithoutBraces).toUpper()); }
 
     QTemporaryDir dir;
