@@ -13,11 +13,7 @@ CaptureAdapter::CaptureAdapter(AudioRecordingService& service) : service_(servic
 
 std::optional<QString> CaptureAdapter::startRecording(const QUuid& sessionID, RecordingMode mode,
                                                       SegmentCallback onSegment) {
-    return service_.startRecording(
-        sessionID, mode,
-        [onSegment = std::move(onSegment)](std::vector<float> samples, float level, double rate) {
-            onSegment(level, std::move(samples), rate);
-        });
+    return service_.startRecording(sessionID, mode, std::move(onSegment));
 }
 
 SegmentVerdict AnalyzerAdapter::classifySegment(const std::vector<float>& samples, float averageDB) {

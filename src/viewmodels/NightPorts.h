@@ -16,7 +16,7 @@
 class NightCapture : public QObject {
     Q_OBJECT
 public:
-    /// (level in dB, the segment's mono samples, sample rate in Hz); may be called on any thread.
+    /// (level in dB, the segment's mono samples, sample rate in Hz); called on the main thread.
     using SegmentCallback = std::function<void(float db, std::vector<float> samples, double rate)>;
 
     /// Starts capture; an error description when it cannot.

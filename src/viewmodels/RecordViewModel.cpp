@@ -1,6 +1,5 @@
 #include "viewmodels/RecordViewModel.h"
 #include "platform/LargePages.h"
-#include <QThread>
 #include <cmath>
 
 namespace {
@@ -225,19 +224,8 @@ void RecordViewModel::beginRecording() {
     QPointer<RecordViewModel> self(this);
     const SessionPtr night = currentSession_;
     auto onSegment = [self, night](float db, std::vector<float> samples, double rate) {
-        if (!self)
-            return;
-        if (QThread::currentThread() == self->thread()) {
+        if (self)
             self->handleCapturedSegment(night, db, std::move(samples), rate);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, night, db, samples = std::move(samples), rate]() mutable {
-                if (self)
-                    self->handleCapturedSegment(night, db, std::move(samples), rate);
-            },
-            Qt::QueuedConnection);
     };
     const auto error = c_.capture->startRecording(currentSession_->id(), currentRecordingMode(),
                                                   std::move(onSegment));
@@ -483,8 +471,10 @@ void RecordViewModel::stopSession() {
     restoreScreen();
     c_.sleepSound->stop();
     c_.alarm->cancelAlarm();
-    flushEpisode();
+    // Capture stops first: it hands over the segments still waiting for this thread, and their
+    // audio belongs in the episode that is written next.
     c_.capture->stopRecording();
+    flushEpisode();
     if (!currentSession_ || !modelContext_) {
         setState(SessionState::idle());
         return;
