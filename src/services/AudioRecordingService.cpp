@@ -26,7 +26,7 @@ QString rateText(double rate) {
 AudioRecordingService::AudioRecordingService(InputFactory inputFactory, AudioBufferSink* sink,
                                              Scheduler& scheduler, AppLogger& logger, QObject* parent)
     : QObject(parent), inputFactory_(std::move(inputFactory)), sink_(sink), scheduler_(scheduler),
-      logger_(logger), storage_(logger), wakeUp_(new ThreadWakeUp([this] { drainPending(); }, this)) {}
+      logger_(logger), storage_(logger), writer_(logger), wakeUp_(new ThreadWakeUp([this] { drainPending(); }, this)) {}
 
 AudioRecordingService::~AudioRecordingService() {
     stopTimer();
@@ -246,6 +246,7 @@ void AudioRecordingService::notifyOwner() { wakeUp_->notify(); }
 void AudioRecordingService::drainPending() {
     publishMeters();
     publishSegments();
+    writer_.deliverOutcomes(); // a night pumped by hand runs no event loop of its own
     const std::int64_t drops = droppedSegments_.load();
     if (drops != reportedDrops_) {
         logger_.warn(QStringLiteral("Audio segments dropped: %1").arg(drops - reportedDrops_));

@@ -13,6 +13,7 @@
 #include "models/RecordEnums.h"
 #include "platform/AudioInput.h"
 #include "services/SessionAudioStorage.h"
+#include "services/SessionAudioWriter.h"
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -98,6 +99,8 @@ public:
                                                 timestamp, error);
     }
     void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudio(sessionID); }
+    /// The night's clip and episode writer (its own worker thread).
+    SessionAudioWriter& audioWriter() { return writer_; }
     double storageUsedMB() const { return storage_.storageUsedMB(); }
 
     /// The buffer processing alone (level, queues, segment cutting), without the classifier
@@ -153,6 +156,7 @@ private:
     Scheduler& scheduler_;
     AppLogger& logger_;
     SessionAudioStorage storage_;
+    SessionAudioWriter writer_;
     std::unique_ptr<AudioInput> input_;
     std::unique_ptr<AudioInput> retiredInput_; ///< the last stopped input, dropped at the next start
     SegmentCallback onSegmentAnalyzed_;

@@ -8,18 +8,11 @@
 #include "models/SettingsEnums.h"
 #include "models/SleepRecords.h"
 #include "platform/Scheduler.h"
+#include "services/SegmentClassification.h"
 #include "services/SoundClassifierReading.h"
 #include <cstddef>
 #include <span>
 #include <vector>
-
-/// The result of classifying one segment.
-struct SegmentClassification {
-    SnoreLevel snoreLevel = SnoreLevel::silence;
-    BreathLabel breathLabel = BreathLabel::normal;
-    float energydB = 0; ///< estimated sound-pressure level, dB (dBFS + 95, never below 0)
-    bool operator==(const SegmentClassification&) const = default;
-};
 
 /// Spectral and waveform evidence of a segment that passed the quiet-segment tests.
 struct SegmentFeatures {

@@ -67,6 +67,8 @@ TEST_P(StopWithAQueuedSegment, KeepsThatSegmentsAudio) {
     audio.join();
     ASSERT_EQ(vm.segments().size(), 1u);
     vm.stopSession();
+    service.audioWriter().waitForIdle();
+    EXPECT_FALSE(vm.isWritingAudio());
 
     const auto nights = container->mainContext().fetchSessions().value();
     ASSERT_EQ(nights.size(), 1u);
