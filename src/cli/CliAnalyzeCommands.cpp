@@ -258,7 +258,7 @@ int runClassify(const QStringList& args) {
                     QStringLiteral("Decide from the fixed rules alone, without the sound classifier.")});
     if (auto exit = line.parse(args, 1, -1))
         return *exit;
-    if (!applyDataDirectory(line))
+    if (!applyDataDirectory(line, true))
         return kExitFailure;
     const InterruptGuard guard;
     int exitCode = 0;
