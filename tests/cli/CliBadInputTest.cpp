@@ -3,6 +3,7 @@
 #include "cli/CliTestSupport.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -305,6 +306,25 @@ TEST_F(CliBadInput, ExportOntoAFullDiskKeepsTheEarlierFile) {
     EXPECT_EQ(readAll(csv), csvBefore);
     EXPECT_EQ(readAll(json), jsonBefore);
     EXPECT_TRUE(QDir(cli_.path(QString())).entryList({S(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A disk that fills up during analyze: the report of what was analysed is printed, but the
+// command fails and says what the store kept.
+TEST_F(CliBadInput, AnalyzeOntoAFullDiskSaysTheNightWasNotStoredWhole) {
+    importNights({backupNight(kIdB)}); // the store exists before the limit applies
+    const QString wav = cli_.demoNight(S("n.wav"), 0.01, 0.6);
+    RunLimits full;
+    full.fileSizeLimit = std::max<qint64>(QFileInfo(QDir(data_).filePath(S("Dormivox.store"))).size(), 32768) + 4096;
+    const CliRun r = run({S("analyze"), wav, S("--mode"), S("Snore Only"), S("--json")}, full);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.errLines().size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(S("not stored whole"))) << r.err.toStdString();
+    const QString id = QJsonDocument::fromJson(r.out.toUtf8()).object().value(S("id")).toString();
+    ASSERT_FALSE(id.isEmpty()) << r.out.toStdString();
+    // The line tells the truth about the store.
+    const bool stored = listedIds().contains(id);
+    EXPECT_EQ(r.err.contains(S("nothing of it is in the store")), !stored) << r.err.toStdString();
 }
 
 // Commands that only read work in a data directory the user may not write, and change nothing.
