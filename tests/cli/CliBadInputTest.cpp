@@ -108,6 +108,23 @@ protected:
     QString data_ = cli_.path(S("data"));
 };
 
+// A file that cannot be read leaves nothing behind for the next: the rows of a recording are the
+// same whoever comes before it.
+TEST_F(CliBadInput, ClassifyAfterAMissingOrBrokenFileGivesTheSameRows) {
+    const QString wav = cli_.demoNight(S("n.wav"), 0.004, 0.5);
+    writeAll(cli_.path(S("broken.wav")), QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16));
+    const CliRun alone = cli_.run({S("classify"), wav});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    for (const QString& before : {cli_.path(S("missing.wav")), cli_.path(S("broken.wav"))}) {
+        SCOPED_TRACE(before.toStdString());
+        const CliRun r = cli_.run({S("classify"), before, wav});
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.errLines().size(), 1) << r.err.toStdString();
+        EXPECT_EQ(r.out, alone.out);
+    }
+}
+
 // An id is exactly one UUID: a longer text that starts with one names no night.
 TEST_F(CliBadInput, DeleteRefusesAnythingButOneId) {
     importNights({backupNight(kIdA), backupNight(kIdB)});
