@@ -2,7 +2,12 @@
 #include "app/AppContext.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
+#include "models/AppPaths.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
                      QObject* parent)
@@ -41,3 +46,19 @@ int TestHooks::storedNightCount() const {
     const auto nights = store_.mainContext().fetchSessions();
     return nights ? int(nights->size()) : -1;
 }
+
+QString TestHooks::temporaryPath(const QString& name) const {
+    return QDir(documentsDirectory()).filePath(name);
+}
+
+bool TestHooks::writeTextFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString TestHooks::readTextFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }
