@@ -26,6 +26,10 @@ class RecordViewModel : public QObject {
     Q_PROPERTY(QDateTime alarmTime READ alarmTime WRITE setAlarmTime NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged FINAL)
     Q_PROPERTY(bool isScreenDimmed READ isScreenDimmed NOTIFY isScreenDimmedChanged FINAL)
+    /// The capture's own error when the last start failed; empty once a night starts or resets.
+    Q_PROPERTY(QString startError READ startError NOTIFY startErrorChanged FINAL)
+    /// The id of `currentSession` in its standard form; empty without one.
+    Q_PROPERTY(QString currentSessionId READ currentSessionId NOTIFY sessionStateChanged FINAL)
 
 public:
     struct Collaborators {
@@ -86,6 +90,8 @@ public:
     void setAlarmTime(const QDateTime& time);
     bool showResults() const { return showResults_; }
     bool isScreenDimmed() const { return isScreenDimmed_; }
+    const QString& startError() const { return startError_; }
+    QString currentSessionId() const;
     const SessionPtr& currentSession() const { return currentSession_; }
     const std::vector<SegmentPtr>& segments() const { return segments_; }
     const std::vector<AudioSamplePtr>& audioSamples() const { return audioSamples_; }
@@ -100,11 +106,13 @@ signals:
     void selectionChanged();
     void showResultsChanged();
     void isScreenDimmedChanged();
+    void startErrorChanged();
 
 private:
     void setState(SessionState state);
     void setCountdownRemaining(double seconds);
     void setScreenDimmed(bool dimmed);
+    void setStartError(const QString& error);
     void startCountdown();
     void countdownTick();
     void transitionToRecording();
@@ -138,6 +146,7 @@ private:
     SessionPtr currentSession_;
     bool showResults_ = false;
     bool isScreenDimmed_ = false;
+    QString startError_;
     double originalBrightness_ = 1;
 
     Scheduler::TimerId countdownTimer_ = 0;

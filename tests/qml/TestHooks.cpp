@@ -2,6 +2,9 @@
 #include "app/AppContext.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
+#include "platform/AudioInputFile.h"
+#include "services/AudioRecordingService.h"
+#include <cmath>
 #include "viewmodels/RecordViewModel.h"
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
@@ -40,4 +43,23 @@ void TestHooks::failNextStart(const QString& error) {
 int TestHooks::storedNightCount() const {
     const auto nights = store_.mainContext().fetchSessions();
     return nights ? int(nights->size()) : -1;
+}
+
+bool TestHooks::pumpAudio(double seconds) {
+    auto* input = realCapture_ ? qobject_cast<FileAudioInput*>(realCapture_->currentInput()) : nullptr;
+    if (!input)
+        return false;
+    const auto buffers = std::lround(seconds * input->sampleRate() / AudioInput::kBufferFrames);
+    bool delivered = true;
+    for (long i = 0; i < buffers && delivered; ++i) {
+        delivered = input->pump();
+        clock_.advance(double(AudioInput::kBufferFrames) / input->sampleRate());
+    }
+    return delivered;
+}
+
+void TestHooks::feedCapture(double elapsed, double level, const QList<float>& waveform) {
+    emit capture_.elapsedTimeChanged(elapsed);
+    emit capture_.currentLevelChanged(float(level));
+    emit capture_.waveformSamplesChanged(waveform);
 }

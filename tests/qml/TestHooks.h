@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include <QObject>
 
+class AudioRecordingService;
 class ModelContainer;
 
 class TestHooks : public QObject {
@@ -22,9 +23,16 @@ public:
     /// The capture refuses the next start with this error (empty: it starts).
     Q_INVOKABLE void failNextStart(const QString& error);
     Q_INVOKABLE int storedNightCount() const;
+    /// With the real capture: delivers this many seconds of the recording through the file
+    /// input and moves the clock as far; false when no file input is running.
+    Q_INVOKABLE bool pumpAudio(double seconds);
+    /// With the fake capture: the live values a running capture would publish.
+    Q_INVOKABLE void feedCapture(double elapsed, double level, const QList<float>& waveform);
+    void setRealCapture(AudioRecordingService* capture) { realCapture_ = capture; }
 
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
     ModelContainer& store_;
+    AudioRecordingService* realCapture_ = nullptr;
 };
