@@ -74,6 +74,7 @@ Popup {
         }
         Flickable {
             id: flick
+            objectName: "sheetBody"
             anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
             contentHeight: body.childrenRect.height + Theme.largeSpacing
             clip: true

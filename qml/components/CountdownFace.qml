@@ -33,7 +33,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: RecordViewModel.formattedCountdown
             font.pixelSize: 72; font.weight: Font.Thin
-            font.features: { "tnum": 1 }
+            // Noto Sans draws every digit at one width, so the time does not jitter.
             color: Theme.text
         }
         Label {

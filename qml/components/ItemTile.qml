@@ -7,7 +7,7 @@ import Dormivox
 // selected.
 AbstractButton {
     id: tile
-    property string icon
+    property string symbol
     property string label
     property color sectionColor: Theme.accent
     property bool selected: false
@@ -28,7 +28,7 @@ AbstractButton {
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 28; Layout.preferredHeight: 28
-                name: tile.icon; size: 28; color: tile.iconColor
+                name: tile.symbol; size: 28; color: tile.iconColor
             }
             Label {
                 objectName: tile.objectName + "Label"

@@ -13,6 +13,7 @@ ColumnLayout {
     property color sectionColor
     property var tiles: []
     property var selectedIDs: []
+    property real gridWidth: width // the width the tiles share (given by the sheet)
     signal toggled(string id)
     signal addRequested()
     spacing: 12
@@ -22,20 +23,21 @@ ColumnLayout {
         Icon { name: section.headerIcon; size: 18; color: section.sectionColor }
         Label { text: section.title; font.pixelSize: 17; font.bold: true; color: section.sectionColor }
     }
-    Grid {
+    GridLayout {
         id: grid
         Layout.fillWidth: true
-        columns: Math.max(1, Math.floor((width + spacing) / (100 + spacing)))
-        spacing: 12
-        readonly property real tileWidth: (width - (columns - 1) * spacing) / columns
+        columns: Math.max(1, Math.floor((section.gridWidth + 12) / (100 + 12)))
+        columnSpacing: 12
+        rowSpacing: 12
 
         Repeater {
             model: section.tiles
             ItemTile {
                 required property var modelData
                 objectName: section.kind + "Tile_" + modelData.id
-                width: grid.tileWidth
-                icon: modelData.icon
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1 // equal columns
+                symbol: modelData.icon
                 label: modelData.name
                 sectionColor: section.sectionColor
                 selected: section.selectedIDs.indexOf(modelData.id) >= 0
@@ -44,8 +46,9 @@ ColumnLayout {
         }
         ItemTile {
             objectName: section.kind + "AddTile"
-            width: grid.tileWidth
-            icon: "plus.circle.fill"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            symbol: "plus.circle.fill"
             iconColor: Theme.systemColor("blue")
             label: Texts.t("Add", "Добавить")
             onClicked: section.addRequested()

@@ -40,7 +40,7 @@ Flickable {
         SettingCard {
             objectName: "factorsCard"
             Layout.fillWidth: true
-            icon: "list.bullet.clipboard.fill"; iconColor: Theme.systemColor("purple")
+            symbol: "list.bullet.clipboard.fill"; iconColor: Theme.systemColor("purple")
             title: Texts.t("Factors", "Факторы")
             value: RecordRules.factorsValue(RecordViewModel.selectedFactorIDs.length
                                             + RecordViewModel.selectedRemedyIDs.length, Texts.english)
@@ -49,7 +49,7 @@ Flickable {
         SettingCard {
             objectName: "sleepSoundsCard"
             Layout.fillWidth: true
-            icon: "moon.zzz.fill"; iconColor: Theme.systemColor("teal")
+            symbol: "moon.zzz.fill"; iconColor: Theme.systemColor("teal")
             title: Texts.t("Sleep sounds", "Звуки для сна")
             value: {
                 SoundscapePlayer.catalogue // names follow the language
@@ -61,7 +61,7 @@ Flickable {
         SettingCard {
             objectName: "alarmCard"
             Layout.fillWidth: true
-            icon: "alarm.fill"; iconColor: Theme.systemColor("orange")
+            symbol: "alarm.fill"; iconColor: Theme.systemColor("orange")
             title: Texts.t("Alarm", "Будильник")
             value: RecordRules.alarmValue(RecordViewModel.alarmEnabled, RecordViewModel.alarmTime, Texts.english)
             onClicked: face.openAlarm()

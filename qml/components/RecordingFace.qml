@@ -56,7 +56,7 @@ Item {
                 restoreMode: Binding.RestoreNone
             }
             font.pixelSize: 64; font.weight: Font.Thin
-            font.features: { "tnum": 1 }
+            // Noto Sans draws every digit at one width, so the time does not jitter.
             color: Theme.text
         }
         VUMeterView {

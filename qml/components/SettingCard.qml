@@ -6,7 +6,7 @@ import Dormivox
 // A tappable card of the preparation face: icon, title and value, and a chevron.
 ItemDelegate {
     id: card
-    property string icon
+    property string symbol
     property color iconColor: Theme.accent
     property string title
     property string value
@@ -17,7 +17,7 @@ ItemDelegate {
     }
     contentItem: RowLayout {
         spacing: Theme.spacing
-        Icon { name: card.icon; size: 24; color: card.iconColor; Layout.preferredWidth: 32 }
+        Icon { name: card.symbol; size: 24; color: card.iconColor; Layout.preferredWidth: 32 }
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true

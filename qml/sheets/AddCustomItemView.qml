@@ -45,11 +45,10 @@ BottomSheet {
             onTextEdited: sheet.name = text
         }
         Label { text: Texts.t("Icon", "Иконка"); color: Theme.secondaryText; Layout.topMargin: Theme.spacing }
-        Grid {
-            id: grid
+        Flow {
+            // Adaptive columns: as many 44-point tiles as fit.
             Layout.fillWidth: true
             spacing: 12
-            columns: Math.max(1, Math.floor((width + spacing) / (44 + spacing)))
             Repeater {
                 model: sheet.icons
                 AbstractButton {

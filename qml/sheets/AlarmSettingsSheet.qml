@@ -89,10 +89,10 @@ BottomSheet {
                 CheckRow {
                     required property var modelData
                     objectName: "alarmSound_" + modelData.id
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     iconColor: Theme.systemColor("orange")
                     label: modelData.name
-                    checked: AppSettings.alarmSoundName === modelData.id
+                    chosen: AppSettings.alarmSoundName === modelData.id
                     checkColor: Theme.systemColor("orange")
                     onClicked: {
                         AppSettings.alarmSoundName = modelData.id

@@ -24,6 +24,7 @@ BottomSheet {
     }
 
     ColumnLayout {
+        id: sections
         x: Theme.spacing
         width: parent.width - 2 * Theme.spacing
         spacing: 24
@@ -32,6 +33,7 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.topMargin: Theme.smallSpacing
             kind: "factor"
+            gridWidth: sections.width
             title: Texts.t("Factors", "Факторы")
             headerIcon: "exclamationmark.triangle.fill"
             sectionColor: Theme.systemColor("orange")
@@ -43,6 +45,7 @@ BottomSheet {
         PickerSection {
             Layout.fillWidth: true
             kind: "remedy"
+            gridWidth: sections.width
             title: Texts.t("Remedies", "Средства")
             headerIcon: "cross.case.fill"
             sectionColor: Theme.systemColor("green")

@@ -31,10 +31,10 @@ BottomSheet {
         CheckRow {
             objectName: "noSoundRow"
             Layout.topMargin: Theme.smallSpacing
-            icon: "speaker.slash.fill"
+            symbol: "speaker.slash.fill"
             iconColor: Theme.systemColor("gray")
             label: Texts.t("No sound", "Без звука")
-            checked: RecordViewModel.selectedSoundscape.length === 0
+            chosen: RecordViewModel.selectedSoundscape.length === 0
             onClicked: {
                 RecordViewModel.selectedSoundscape = ""
                 SoundscapePlayer.stop()
@@ -46,18 +46,18 @@ BottomSheet {
             CheckRow {
                 required property var modelData
                 objectName: "soundRow_" + modelData.id
-                icon: modelData.icon
+                symbol: modelData.icon
                 iconColor: Theme.systemColor("teal")
                 label: modelData.name
                 marker: SoundscapePlayer.isPlaying && SoundscapePlayer.currentSoundscapeId === modelData.id
                         ? "speaker.wave.2.fill" : ""
                 markerColor: Theme.systemColor("teal")
-                checked: RecordViewModel.selectedSoundscape === modelData.id
+                chosen: RecordViewModel.selectedSoundscape === modelData.id
                 onClicked: sheet.choose(modelData.id)
             }
         }
         SectionTitle { text: Texts.t("Falling asleep time", "Время засыпания") }
-        Row {
+        RowLayout {
             objectName: "delayChoice"
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
@@ -68,7 +68,8 @@ BottomSheet {
                 Button {
                     required property int modelData
                     objectName: "delay_" + modelData
-                    width: (parent.width) / sheet.delays.length
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // equal shares of the row
                     checkable: true
                     checked: RecordViewModel.sleepDelay === modelData
                     highlighted: checked

@@ -27,6 +27,11 @@ TestCase {
         RecordViewModel.sleepDelay = 0
         RecordViewModel.alarmEnabled = false
     }
+    // Open, laid out and drawn: only then are the tiles where a click lands.
+    function shown(sheet) {
+        tryCompare(sheet, "opened", true)
+        waitForRendering(sheet.contentItem)
+    }
     function find(root, name) {
         const found = Util.findByName(root, name)
         verify(found !== null, name)
@@ -83,8 +88,8 @@ TestCase {
         compare(cardValue(screen, "factorsCard"), "0 selected")
         mouseClick(find(screen, "factorsCard"))
         const sheet = screen.factorsSheet
-        tryCompare(sheet, "opened", true)
-        for (const name of ["factorTile_alcohol", "factorTile_stress", "remedyTile_side_sleep"])
+        shown(sheet)
+        for (const name of ["factorTile_alcohol", "factorTile_stress", "remedyTile_nasal_strip"])
             mouseClick(find(sheet.contentItem, name))
         compare(cardValue(screen, "factorsCard"), "3 selected")
         const tile = find(sheet.contentItem, "factorTile_alcohol")
@@ -101,9 +106,12 @@ TestCase {
     function test_customItemKeptAsTypedAndNotTicked() {
         const screen = openScreen()
         screen.factorsSheet.open()
+        shown(screen.factorsSheet)
+        const body = find(screen.factorsSheet.contentItem, "sheetBody")
+        body.contentY = body.contentHeight - body.height // the add tile ends the list
         mouseClick(find(screen.factorsSheet.contentItem, "remedyAddTile"))
         const add = screen.factorsSheet.addSheet
-        tryCompare(add, "opened", true)
+        shown(add)
         compare(find(add.contentItem, "sheetTitle").text, "New remedy")
         const save = find(add.contentItem, "sheetConfirm")
         verify(!save.enabled)
@@ -126,7 +134,9 @@ TestCase {
         if (!root) return
         if (root.objectName && root.objectName.startsWith("remedyTile_") && root.objectName.endsWith("Label"))
             into.push(root.text)
-        for (const kid of root.children || []) collectLabels(kid, into)
+        const kids = root.children || []
+        for (let i = 0; i < kids.length; ++i)
+            collectLabels(kids[i], into)
         if (root.contentItem && root.contentItem !== root) collectLabels(root.contentItem, into)
     }
 
@@ -134,6 +144,7 @@ TestCase {
         const screen = openScreen()
         compare(cardValue(screen, "sleepSoundsCard"), "Not set")
         screen.soundscapeSheet.open()
+        shown(screen.soundscapeSheet)
         const sheet = screen.soundscapeSheet.contentItem
         verify(find(sheet, "noSoundRowCheck").visible)
         verify(!find(sheet, "sleepSoundNote").visible)
@@ -156,6 +167,7 @@ TestCase {
         const screen = openScreen()
         compare(cardValue(screen, "alarmCard"), "Off")
         screen.alarmSheet.open()
+        shown(screen.alarmSheet)
         const sheet = screen.alarmSheet.contentItem
         verify(!find(sheet, "alarmDetails").visible)
         mouseClick(find(sheet, "alarmSwitch"))

@@ -19,6 +19,11 @@ TestCase {
 
     Component { id: contentView; ContentView { width: 390; height: 844 } }
 
+    // Open, laid out and drawn: only then are the tiles where a click lands.
+    function shown(sheet) {
+        tryCompare(sheet, "opened", true)
+        waitForRendering(sheet.contentItem)
+    }
     function find(root, name) {
         const found = Util.findByName(root, name)
         verify(found !== null, name)
@@ -43,7 +48,7 @@ TestCase {
 
         // Tonight's factors: two factors and a remedy.
         mouseClick(find(screen, "factorsCard"))
-        tryCompare(screen.factorsSheet, "opened", true)
+        shown(screen.factorsSheet)
         for (const name of ["factorTile_alcohol", "factorTile_stress", "remedyTile_nasal_strip"])
             mouseClick(find(screen.factorsSheet.contentItem, name))
         mouseClick(find(screen.factorsSheet.contentItem, "sheetConfirm"))
@@ -52,7 +57,7 @@ TestCase {
 
         // A sleep sound and a delay.
         screen.soundscapeSheet.open()
-        tryCompare(screen.soundscapeSheet, "opened", true)
+        shown(screen.soundscapeSheet)
         mouseClick(find(screen.soundscapeSheet.contentItem, "soundRow_rain"))
         mouseClick(find(screen.soundscapeSheet.contentItem, "delay_10"))
         mouseClick(find(screen.soundscapeSheet.contentItem, "sheetConfirm"))
