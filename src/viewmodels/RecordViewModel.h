@@ -30,6 +30,11 @@ class RecordViewModel : public QObject {
     Q_PROPERTY(QString startError READ startError NOTIFY startErrorChanged FINAL)
     /// The id of `currentSession` in its standard form; empty without one.
     Q_PROPERTY(QString currentSessionId READ currentSessionId NOTIFY sessionStateChanged FINAL)
+    /// Empty while every store save and clip or episode write of this night succeeded; otherwise
+    /// the latest failure's own text. Kept until the controller is reset for the next night.
+    Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged FINAL)
+    /// Clips and episodes of this night whose write failed.
+    Q_PROPERTY(int lostClipCount READ lostClipCount NOTIFY storageProblemChanged FINAL)
 
 public:
     struct Collaborators {
@@ -92,6 +97,8 @@ public:
     bool isScreenDimmed() const { return isScreenDimmed_; }
     const QString& startError() const { return startError_; }
     QString currentSessionId() const;
+    const QString& storageProblem() const { return storageProblem_; }
+    int lostClipCount() const { return lostClipCount_; }
     const SessionPtr& currentSession() const { return currentSession_; }
     const std::vector<SegmentPtr>& segments() const { return segments_; }
     const std::vector<AudioSamplePtr>& audioSamples() const { return audioSamples_; }
@@ -107,6 +114,7 @@ signals:
     void showResultsChanged();
     void isScreenDimmedChanged();
     void startErrorChanged();
+    void storageProblemChanged();
 
 private:
     void setState(SessionState state);
@@ -129,6 +137,8 @@ private:
     void linkRecords(bool skipLinked);
     void scoreSession();
     void saveToStore();
+    void reportStorageProblem(const QString& problem, bool lostClip);
+    void clearStorageProblem();
 
     Collaborators c_;
     QPointer<ModelContext> modelContext_;
@@ -148,6 +158,8 @@ private:
     bool isScreenDimmed_ = false;
     QString startError_;
     double originalBrightness_ = 1;
+    QString storageProblem_;
+    int lostClipCount_ = 0;
 
     Scheduler::TimerId countdownTimer_ = 0;
     Scheduler::TimerId screenDimTimer_ = 0;
