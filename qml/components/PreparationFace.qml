@@ -80,6 +80,10 @@ Flickable {
             font.pixelSize: 18
             font.bold: true
             text: Texts.t("Start", "Начать")
+            background: Rectangle {
+                radius: Theme.cardRadius
+                color: parent.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+            }
             contentItem: Item {
                 Row {
                     anchors.centerIn: parent

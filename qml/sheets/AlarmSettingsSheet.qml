@@ -38,22 +38,35 @@ BottomSheet {
             Layout.fillWidth: true
             spacing: 0
 
+            Label {
+                Layout.leftMargin: Theme.spacing
+                Layout.topMargin: Theme.smallSpacing
+                text: Texts.t("Wake-up time", "Время пробуждения")
+                color: Theme.text
+            }
             RowLayout {
-                Layout.margins: Theme.spacing
-                Label { text: Texts.t("Wake-up time", "Время пробуждения"); color: Theme.text; Layout.fillWidth: true }
+                Layout.alignment: Qt.AlignHCenter
                 SpinBox {
                     objectName: "alarmHour"
+                    implicitWidth: 150 // two side by side on a phone
+                    editable: true
+                    font.pixelSize: 20
+                    textFromValue: value => (value < 10 ? "0" : "") + value
+                    valueFromText: text => parseInt(text, 10)
                     from: 0; to: 23
                     value: new Date(RecordViewModel.alarmTime).getHours()
-                    textFromValue: v => (v < 10 ? "0" : "") + v
                     onValueModified: sheet.setTime(value, new Date(RecordViewModel.alarmTime).getMinutes())
                 }
-                Label { text: ":"; color: Theme.text }
+                Label { text: ":"; color: Theme.text; font.pixelSize: 22 }
                 SpinBox {
                     objectName: "alarmMinute"
+                    implicitWidth: 150 // two side by side on a phone
+                    editable: true
+                    font.pixelSize: 20
+                    textFromValue: value => (value < 10 ? "0" : "") + value
+                    valueFromText: text => parseInt(text, 10)
                     from: 0; to: 59
                     value: new Date(RecordViewModel.alarmTime).getMinutes()
-                    textFromValue: v => (v < 10 ? "0" : "") + v
                     onValueModified: sheet.setTime(new Date(RecordViewModel.alarmTime).getHours(), value)
                 }
             }
