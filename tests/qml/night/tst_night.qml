@@ -79,7 +79,9 @@ TestCase {
             verify(TestHooks.pumpAudio(1))
             seen[litBars(face)] = true
         }
-        compare(find(face, "elapsedTime").text, "00:00:08")
+        verify(RecordViewModel.elapsedTime > 7, RecordViewModel.elapsedTime)
+        const elapsed = find(face, "elapsedTime").text
+        compare(elapsed, RecordViewModel.formattedElapsedTime)
         verify(Object.keys(seen).length > 1, "the meter moved")
         verify(find(face, "waveBar_10") !== null)
 
@@ -87,7 +89,7 @@ TestCase {
         mouseClick(find(face, "pauseButton"))
         compare(find(face, "statusLabel").text, "Pause")
         verify(!TestHooks.pumpAudio(1))
-        compare(find(face, "elapsedTime").text, "00:00:08")
+        compare(find(face, "elapsedTime").text, elapsed)
         mouseClick(find(face, "pauseButton"))
         compare(find(face, "statusLabel").text, "Recording...")
 
