@@ -5,7 +5,12 @@
 #include "platform/AudioInputFile.h"
 #include "services/AudioRecordingService.h"
 #include <cmath>
+#include "models/AppPaths.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
                      QObject* parent)
@@ -63,3 +68,18 @@ void TestHooks::feedCapture(double elapsed, double level, const QList<float>& wa
     emit capture_.currentLevelChanged(float(level));
     emit capture_.waveformSamplesChanged(waveform);
 }
+QString TestHooks::temporaryPath(const QString& name) const {
+    return QDir(documentsDirectory()).filePath(name);
+}
+
+bool TestHooks::writeTextFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString TestHooks::readTextFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }

@@ -29,6 +29,11 @@ public:
     /// With the fake capture: the live values a running capture would publish.
     Q_INVOKABLE void feedCapture(double elapsed, double level, const QList<float>& waveform);
     void setRealCapture(AudioRecordingService* capture) { realCapture_ = capture; }
+    /// Files for share and export tests, in the test run's own folder.
+    Q_INVOKABLE QString temporaryPath(const QString& name) const;
+    Q_INVOKABLE bool writeTextFile(const QString& path, const QString& text) const;
+    Q_INVOKABLE QString readTextFile(const QString& path) const;
+    Q_INVOKABLE QString clipboardText() const;
 
 private:
     ManualScheduler& clock_;
