@@ -9,6 +9,8 @@ RowLayout {
     property string label
     property var choices: []
     property string textRole: "name"
+    /// A second line under each entry in the list, from this role (none when empty).
+    property string descriptionRole
     property var value
     signal picked(var value)
     Layout.fillWidth: true
@@ -31,6 +33,26 @@ RowLayout {
         valueRole: "value"
         Layout.preferredWidth: 170
         Component.onCompleted: picker.sync()
+        delegate: ItemDelegate {
+            id: entry
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : implicitWidth
+            highlighted: box.highlightedIndex === entry.index
+            contentItem: Column {
+                spacing: 2
+                Label { width: parent.width; text: entry.modelData[picker.textRole]; color: Theme.text; wrapMode: Text.WordWrap }
+                Label {
+                    width: parent.width
+                    visible: picker.descriptionRole !== ""
+                    text: visible ? entry.modelData[picker.descriptionRole] : ""
+                    font.pixelSize: 12
+                    color: Theme.secondaryText
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+        popup.width: Math.max(box.width, 260)
         onActivated: {
             picker.picked(currentValue)
             picker.sync()

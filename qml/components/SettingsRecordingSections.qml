@@ -17,6 +17,7 @@ ColumnLayout {
             objectName: "recordingMode"
             label: Texts.t("Recording mode", "Режим записи")
             choices: sections.controller.recordingModes
+            descriptionRole: "description"
             value: AppSettings.recordingMode
             onPicked: v => AppSettings.recordingMode = v
         }

@@ -9,11 +9,11 @@ SubPage {
     id: page
     objectName: "audioFilesView"
     title: Texts.t("Audio files", "Аудиофайлы")
-    property alias browser: browser
+    property alias browser: audioBrowser
 
-    AudioFileBrowser { id: browser }
-    Component.onCompleted: browser.loadFiles()
-    StackView.onDeactivated: browser.stopPlayback()
+    AudioFileBrowser { id: audioBrowser }
+    Component.onCompleted: audioBrowser.loadFiles()
+    StackView.onDeactivated: audioBrowser.stopPlayback()
 
     toolbar: ToolButton {
         objectName: "deleteAllButton"
@@ -22,7 +22,7 @@ SubPage {
             Icon { name: "trash"; size: 16; color: Theme.systemColor("red") }
             Label { text: Texts.t("Delete all", "Удалить всё"); color: Theme.systemColor("red") }
         }
-        onClicked: browser.deleteAllAudio()
+        onClicked: audioBrowser.deleteAllAudio()
     }
 
     ColumnLayout {
@@ -32,14 +32,14 @@ SubPage {
             objectName: "totalSize"
             Layout.margins: Theme.spacing
             label: Texts.t("Total size", "Общий размер")
-            value: browser.formattedTotal
+            value: audioBrowser.formattedTotal
         }
         Label {
             objectName: "emptyState"
             Layout.fillWidth: true
             Layout.topMargin: Theme.largeSpacing
             horizontalAlignment: Text.AlignHCenter
-            visible: !browser.loading && browser.sessions.length === 0
+            visible: !audioBrowser.loading && audioBrowser.sessions.length === 0
             text: Texts.t("No audio files", "Нет аудиофайлов")
             color: Theme.secondaryText
         }
@@ -49,19 +49,19 @@ SubPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: browser.sessions
+            model: audioBrowser.sessions
             ScrollBar.vertical: ScrollBar {}
             delegate: ColumnLayout {
                 id: folderItem
                 required property var modelData
                 required property int index
-                readonly property bool expanded: browser.expandedSession === modelData.id
+                readonly property bool expanded: audioBrowser.expandedSession === modelData.id
                 width: ListView.view.width
                 spacing: 0
                 ItemDelegate {
                     objectName: "folder_" + folderItem.index
                     Layout.fillWidth: true
-                    onClicked: browser.toggleExpanded(folderItem.modelData.id)
+                    onClicked: audioBrowser.toggleExpanded(folderItem.modelData.id)
                     contentItem: RowLayout {
                         Icon { name: "folder.fill"; size: 20; color: Theme.accent }
                         ColumnLayout {
@@ -83,9 +83,9 @@ SubPage {
                     }
                 }
                 Repeater {
-                    model: folderItem.expanded ? browser.expandedFiles : []
+                    model: folderItem.expanded ? audioBrowser.expandedFiles : []
                     delegate: AudioFileRow {
-                        browser: browser
+                        browser: audioBrowser
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spacing
                     }

@@ -41,14 +41,18 @@ SubPage {
         MenuItem {
             objectName: "logShare"
             text: Texts.t("Share", "Поделиться")
-            onTriggered: share.open(menuButton)
+            onTriggered: if (share.item) share.item.open(menuButton)
         }
     }
-    ShareMenu {
+    // The shared menu: copy the text to the clipboard, or save it as a file.
+    Loader {
         id: share
         objectName: "logShareMenu"
-        makeText: () => viewer.logText
-        makeFile: () => viewer.writeShareFile()
+        source: "../components/ShareMenu.qml"
+        onLoaded: {
+            item.makeText = () => viewer.logText
+            item.makeFile = () => viewer.writeShareFile()
+        }
     }
 
     ListView {

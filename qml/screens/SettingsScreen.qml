@@ -15,7 +15,7 @@ Item {
     readonly property alias deleteConfirm: deleteConfirm
     readonly property alias healthAlert: healthAlert
 
-    SettingsController { id: controller }
+    SettingsController { id: settingsController }
 
     function showAudioFiles() { stack.push(audioFiles) }
     function showLogs() { stack.push(logs) }
@@ -28,15 +28,15 @@ Item {
             flick.contentY = fraction * Math.max(0, flick.contentHeight - flick.height)
     }
 
-    onVisibleChanged: if (visible) controller.refreshStorage()
-    Component.onCompleted: controller.refreshStorage()
+    onVisibleChanged: if (visible) settingsController.refreshStorage()
+    Component.onCompleted: settingsController.refreshStorage()
 
     StackView {
         id: stack
         objectName: "settingsStack"
         anchors.fill: parent
         initialItem: form
-        onDepthChanged: if (depth === 1) controller.refreshStorage()
+        onDepthChanged: if (depth === 1) settingsController.refreshStorage()
     }
 
     Component {
@@ -57,28 +57,28 @@ Item {
                     y: Theme.smallSpacing
                     width: parent.width - 2 * Theme.spacing
                     spacing: Theme.spacing
-                    SettingsBodySection { controller: controller }
-                    SettingsRecordingSections { controller: controller }
+                    SettingsBodySection { controller: settingsController }
+                    SettingsRecordingSections { controller: settingsController }
                     SettingsStorageSection {
-                        controller: controller
+                        controller: settingsController
                         onDeleteRequested: deleteConfirm.open()
                     }
                     SettingsReminderHealthSections {
-                        controller: controller
+                        controller: settingsController
                         onHealthRefused: message => {
                             healthAlert.message = message
                             healthAlert.open()
                         }
                     }
-                    SettingsLookSections { controller: controller }
+                    SettingsLookSections { controller: settingsController }
                     SettingsDataAboutSections {
-                        controller: controller
-                        onExportRequested: anchor => backupShare.open(anchor)
+                        controller: settingsController
+                        onExportRequested: anchor => { if (backupShare.item) backupShare.item.open(anchor) }
                         onImportRequested: importPicker.open()
                         onAudioFilesRequested: stack.push(audioFiles)
                         onLogsRequested: stack.push(logs)
                         onDocumentationRequested: {
-                            documentation.text = controller.readme()
+                            documentation.text = settingsController.readme()
                             documentation.open()
                         }
                     }
@@ -89,10 +89,12 @@ Item {
     Component { id: audioFiles; AudioFilesView { onBack: stack.pop() } }
     Component { id: logs; LogViewerView { onBack: stack.pop() } }
 
-    ShareMenu {
+    // The shared "save a copy / open folder" menu, given the backup to make when an item is picked.
+    Loader {
         id: backupShare
         objectName: "backupShare"
-        makeFile: () => Exports.backup()
+        source: "../components/ShareMenu.qml"
+        onLoaded: item.makeFile = () => Exports.backup()
     }
 
     FileDialog {
@@ -130,7 +132,7 @@ Item {
                 text: Texts.t("Delete", "Удалить")
                 palette.buttonText: Theme.systemColor("red")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: { deleteConfirm.close(); controller.cleanupOldAudio() }
+                onClicked: { deleteConfirm.close(); settingsController.cleanupOldAudio() }
             }
             Button {
                 objectName: "deleteConfirmCancel"

@@ -12,6 +12,7 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 320, 340)
     modal: true
     closePolicy: Popup.CloseOnEscape
+    focus: true
     contentItem: Label {
         objectName: alert.objectName + "Message"
         text: alert.message

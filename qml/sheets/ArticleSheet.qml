@@ -15,6 +15,7 @@ Popup {
     modal: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    focus: true
     onClosed: article = null
     // The close button's text is part of the article's language too.
     property string closeText

@@ -13,6 +13,7 @@ Popup {
     modal: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    focus: true
     /// Markdown.
     property string text
     background: Rectangle { color: Theme.background }

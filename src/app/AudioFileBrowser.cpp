@@ -1,5 +1,6 @@
 #include "app/AudioFileBrowser.h"
 #include "app/AppContext.h"
+#include "app/OffMainThread.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "platform/AudioPlayer.h"
@@ -7,11 +8,8 @@
 #include "platform/Scheduler.h"
 #include "services/SessionAudioStorage.h"
 #include "viewmodels/SettingsFormat.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -29,29 +27,20 @@ AudioPlayerFactory& players() {
     return installed ? *installed : AudioPlayerFactory::system();
 }
 
-/// Runs `work` on a worker and hands its result to `done` on the main thread, unless the owner is
-/// gone or a newer request replaced `token` by then.
-template <typename Owner, typename Work, typename Done>
-void runOffMainThread(Owner* owner, std::shared_ptr<int> token, Work work, Done done) {
-    QThreadPool::globalInstance()->start(
-        [self = QPointer<Owner>(owner), token, work = std::move(work), done = std::move(done)] {
-            auto result = std::make_shared<decltype(work())>(work());
-            QMetaObject::invokeMethod(qApp, [self, token, result, done] {
-                if (self && token.use_count() > 1)
-                    done(self.data(), std::move(*result));
-            }, Qt::QueuedConnection);
-        });
-}
 } // namespace
 
 AudioFileBrowser::AudioFileBrowser(QObject* parent) : QObject(parent) {
+    connect(this, &AudioFileBrowser::listingChanged, this, [this] { sessionsCache_.reset(); });
     connect(&AppSettings::shared(), &AppSettings::languageChanged, this,
             &AudioFileBrowser::listingChanged);
 }
 
 AudioFileBrowser::~AudioFileBrowser() { stopPlayback(); }
 
+// Built once per listing (and language): a thousand folders are read by several bindings.
 QVariantList AudioFileBrowser::sessions() const {
+    if (sessionsCache_)
+        return *sessionsCache_;
     QVariantList list;
     list.reserve(qsizetype(listing_.sessions.size()));
     for (const AudioSessionFolder& f : listing_.sessions)
@@ -60,6 +49,7 @@ QVariantList AudioFileBrowser::sessions() const {
             {QStringLiteral("name"), f.name},
             {QStringLiteral("fileCount"), qint64(f.files.size())},
             {QStringLiteral("caption"), SettingsFormat::folderCaption(qint64(f.files.size()), f.totalSizeMB)}});
+    sessionsCache_ = list;
     return list;
 }
 
@@ -94,12 +84,15 @@ QString AudioFileBrowser::durationText() const {
 }
 
 void AudioFileBrowser::loadFiles() {
-    loadToken_ = std::make_shared<int>(0);
+    auto token = std::make_shared<int>(0);
+    loadToken_ = token;
     loading_ = true;
     emit loadingChanged();
-    runOffMainThread(this, loadToken_, [root = audioRoot()] { return listAudioSessions(root); },
-                     [](AudioFileBrowser* self, AudioSessionListing listing) {
-                         self->applyListing(std::move(listing));
+    // A newer listing makes this one stale.
+    runOffMainThread(this, [root = audioRoot()] { return listAudioSessions(root); },
+                     [token](AudioFileBrowser* self, AudioSessionListing listing) {
+                         if (self->loadToken_ == token)
+                             self->applyListing(std::move(listing));
                      });
 }
 
@@ -139,7 +132,7 @@ void AudioFileBrowser::readDurations(const QString& sessionId) {
     QStringList paths;
     for (const AudioFileItem& item : f->files)
         paths << item.id;
-    runOffMainThread(this, std::make_shared<int>(0),
+    runOffMainThread(this,
                      [paths] {
                          QHash<QString, double> found;
                          for (const QString& path : paths)

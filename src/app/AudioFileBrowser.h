@@ -87,4 +87,5 @@ private:
     double progress_ = 0;
     quint64 timer_ = 0;
     std::shared_ptr<int> loadToken_;
+    mutable std::optional<QVariantList> sessionsCache_;
 };

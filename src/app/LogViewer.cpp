@@ -1,13 +1,11 @@
 #include "app/LogViewer.h"
+#include "app/OffMainThread.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace {
 QString clearedNotice() { return localized("Logs cleared", "Логи очищены"); }
@@ -48,17 +46,19 @@ void LogViewer::refresh() {
     token_ = token;
     loading_ = true;
     emit loadingChanged();
-    QThreadPool::globalInstance()->start([self = QPointer<LogViewer>(this), token] {
-        auto text = std::make_shared<QString>(AppLogger::shared().readLogs());
-        auto lines = std::make_shared<QStringList>(splitLines(*text));
-        QMetaObject::invokeMethod(qApp, [self, token, text, lines] {
-            if (!self || self->token_ != token)
-                return;
-            self->loading_ = false;
-            emit self->loadingChanged();
-            self->show(std::move(*text), std::move(*lines), false);
-        }, Qt::QueuedConnection);
-    });
+    runOffMainThread(this,
+                     [] {
+                         QString text = AppLogger::shared().readLogs();
+                         QStringList lines = splitLines(text);
+                         return std::make_pair(std::move(text), std::move(lines));
+                     },
+                     [token](LogViewer* self, std::pair<QString, QStringList> read) {
+                         if (self->token_ != token)
+                             return;
+                         self->loading_ = false;
+                         emit self->loadingChanged();
+                         self->show(std::move(read.first), std::move(read.second), false);
+                     });
 }
 
 void LogViewer::clear() {

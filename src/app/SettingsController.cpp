@@ -1,5 +1,6 @@
 #include "app/SettingsController.h"
 #include "app/AppContext.h"
+#include "app/OffMainThread.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
@@ -10,11 +11,8 @@
 #include "services/SessionAudioStorage.h"
 #include "viewmodels/SettingsFormat.h"
 #include "viewmodels/StorageCleanup.h"
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 #include <QSysInfo>
-#include <QThreadPool>
 
 namespace {
 constexpr int kStorageLimits[] = {500, 1024, 2048, 3072, 4096, 5120, 0};
@@ -102,21 +100,32 @@ HealthKitService& SettingsController::health() const {
 }
 bool SettingsController::healthAvailable() const { return health().isHealthDataAvailable(); }
 
-QString SettingsController::osName() { return QSysInfo::productType(); }
-QString SettingsController::osVersion() { return QSysInfo::productVersion(); }
+// "Debian" and "12" on Debian 12; the kernel's name and version where the distribution is unknown.
+QString SettingsController::osName() {
+    QString name = QSysInfo::productType();
+    if (name.isEmpty() || name == QLatin1String("unknown"))
+        name = QSysInfo::kernelType();
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+QString SettingsController::osVersion() {
+    const QString version = QSysInfo::productVersion();
+    return version.isEmpty() || version == QLatin1String("unknown") ? QSysInfo::kernelVersion()
+                                                                    : version;
+}
 
 // Walking a large audio tree takes longer than a frame: the figure is measured on a worker and
 // posted back; a newer request makes older answers stale.
 void SettingsController::refreshStorage() {
     auto token = std::make_shared<int>(0);
     measureToken_ = token;
-    QThreadPool::globalInstance()->start([self = QPointer<SettingsController>(this), token] {
-        const double mb = SessionAudioStorage(AppLogger::shared()).storageUsedMB();
-        QMetaObject::invokeMethod(qApp, [self, token, mb] {
-            if (self && self->measureToken_ == token)
-                self->setStorageUsed(mb);
-        }, Qt::QueuedConnection);
-    });
+    runOffMainThread(this, [] { return SessionAudioStorage(AppLogger::shared()).storageUsedMB(); },
+                     [token](SettingsController* self, double mb) {
+                         if (self->measureToken_ == token)
+                             self->setStorageUsed(mb);
+                     });
 }
 
 void SettingsController::setStorageUsed(double mb) {

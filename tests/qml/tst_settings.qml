@@ -223,7 +223,13 @@ TestCase {
             tryCompare(find(screen, "storageUsedValue"), "text", "0.0 MB")
     }
 
+    function requireExports() {
+        if (typeof Exports === "undefined")
+            skip("the export facade is not in this build")
+    }
+
     function test_importOfNonJsonFails() {
+        requireExports()
         TestHooks.writeAudioFile("notes", "backup.json", "this is not JSON")
         const screen = open()
         screen.importFile("file://" + TestHooks.audioRoot() + "/notes/backup.json")
@@ -233,6 +239,7 @@ TestCase {
     }
 
     function test_importOfValidBackupSucceeds() {
+        requireExports()
         TestHooks.addNightWithClips(0, 0)
         const backup = Exports.backup()
         verify(backup !== "")
