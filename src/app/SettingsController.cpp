@@ -67,10 +67,7 @@ bool SettingsController::hasBmi() const { return settings().bmi().has_value(); }
 QString SettingsController::formattedBmi() const {
     return hasBmi() ? SettingsFormat::bmi(*settings().bmi()) : QString();
 }
-// Judged on the shown value, so that "25.0" is never green.
-bool SettingsController::overweight() const {
-    return hasBmi() && formattedBmi().toDouble() >= 25.0;
-}
+bool SettingsController::overweight() const { return settings().bmi().value_or(0) >= 25.0; }
 QString SettingsController::bmiCategory() const { return settings().bmiCategory(); }
 
 QString SettingsController::sensitivityName() const {

@@ -64,9 +64,11 @@ TestCase {
         compare(find(sheet.contentItem, "articleSheetTitle").text, "Sleep Apnea")
         verify(body.text.startsWith("Obstructive sleep apnea"))
         compare(find(sheet.contentItem, "articleClose").text, "Close")
-        compare(titleOf(screen, "sleep_apnea"), "Апноэ сна", "the cards behind it follow")
+        tryVerify(() => titleOf(screen, "sleep_apnea") === "Апноэ сна", 1000, "the cards behind it follow")
         mouseClick(find(sheet.contentItem, "articleClose"))
         tryCompare(sheet, "visible", false)
+        wait(50) // the cards of the other language are gone for good
+        waitForRendering(screen)
         mouseClick(find(screen, "articleCard_sleep_apnea"))
         tryCompare(sheet, "opened", true)
         compare(find(sheet.contentItem, "articleSheetTitle").text, "Апноэ сна")
