@@ -4,10 +4,22 @@ import Dormivox
 // The pictures scripts/screenshots renders: each shot puts the window (Main.qml) into a state;
 // prepare() may return how many milliseconds the state needs to settle.
 QtObject {
+    function onboardingPage(window, page) {
+        AppSettings.hasCompletedOnboarding = false
+        window.content.onboardingView.currentPage = page
+        return 600
+    }
     readonly property var shots: [
-        { name: "onboarding", prepare: function(window) {
-            AppSettings.hasCompletedOnboarding = false
+        { name: "onboarding", prepare: function(window) { return onboardingPage(window, 0) } },
+        { name: "onboarding-how", prepare: function(window) { return onboardingPage(window, 1) } },
+        { name: "onboarding-permissions", prepare: function(window) { return onboardingPage(window, 2) } },
+        { name: "onboarding-body", prepare: function(window) {
+            const wait = onboardingPage(window, 3)
+            window.content.onboardingView.heightText = "180"
+            window.content.onboardingView.weightText = "81"
+            return wait
         } },
+        { name: "onboarding-disclaimer", prepare: function(window) { return onboardingPage(window, 4) } },
         { name: "record", prepare: function(window) {
             AppSettings.hasCompletedOnboarding = true
             window.showTab(0)

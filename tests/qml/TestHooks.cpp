@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
+#include "models/AppPaths.h"
 #include "viewmodels/RecordViewModel.h"
 #include "FakeClipPlayers.h"
 #include "models/AppLogger.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <cmath>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
@@ -201,3 +204,18 @@ void TestHooks::finishPlayer(int index) {
     state.playing = false;
     state.currentTime = state.duration;
 }
+QString TestHooks::temporaryPath(const QString& name) const {
+    return QDir(documentsDirectory()).filePath(name);
+}
+
+bool TestHooks::writeTextFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString TestHooks::readTextFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }

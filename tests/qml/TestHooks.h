@@ -26,6 +26,11 @@ public:
     /// The capture refuses the next start with this error (empty: it starts).
     Q_INVOKABLE void failNextStart(const QString& error);
     Q_INVOKABLE int storedNightCount() const;
+    /// Files for share and export tests, in the test run's own folder.
+    Q_INVOKABLE QString temporaryPath(const QString& name) const;
+    Q_INVOKABLE bool writeTextFile(const QString& path, const QString& text) const;
+    Q_INVOKABLE QString readTextFile(const QString& path) const;
+    Q_INVOKABLE QString clipboardText() const;
 
     // Stored audio, the log, the health store, notifications and the clip players.
     /// documents/AudioSessions (not created).
