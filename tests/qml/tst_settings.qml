@@ -242,12 +242,13 @@ TestCase {
         TestHooks.addNightWithClips(0, 0)
         const backup = Exports.backup()
         verify(backup !== "")
+        TestHooks.removeAllNights()
         const screen = open()
         screen.importFile("file://" + backup)
         verify(screen.importAlert.visible)
         compare(screen.importAlert.title, "Import successful")
         verify(screen.importAlert.succeeded)
-        compare(TestHooks.storedNightCount(), 2)
+        compare(TestHooks.storedNightCount(), 1)
     }
 
     function test_aboutNamesTheProjectAndTheSystem() {
