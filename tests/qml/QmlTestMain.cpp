@@ -3,6 +3,7 @@
 // Built a second time with DORMIVOX_REAL_NIGHT (test_qml_night), the controller records a
 // generated recording through the real capture service and the file input, pumped by the test,
 // and classifies it with the real engine.
+#include "FakeClipPlayers.h"
 #include "TestHooks.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
@@ -12,6 +13,7 @@
 #include "models/ModelContainer.h"
 #include "platform/AudioPlayer.h"
 #include "platform/DesktopScreenControl.h"
+#include "services/SessionAudioStorage.h"
 #include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
 #ifdef DORMIVOX_REAL_NIGHT
@@ -40,8 +42,10 @@ public slots:
             nightCapture(), nightAnalyzer(), &sleepSound_, &alarm_, &screen_,
             &AppSettings::shared(), &AppLogger::shared(), &clock_});
         night_->setup(&store_->mainContext());
-        AppContext::install({&store_->mainContext(), &clock_, &AudioPlayerFactory::system(),
-                             night_.get(), &screen_, [](const QUuid&) {},
+        AppContext::install({&store_->mainContext(), &clock_, &players_, night_.get(), &screen_,
+                             [](const QUuid& id) {
+                                 SessionAudioStorage(AppLogger::shared()).deleteSessionAudio(id);
+                             },
                              NightMetricFunctions::engine(),
                              SessionExportFunctions::exportService()});
         hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_);
@@ -91,6 +95,7 @@ private:
     FakeAnalyzer analyzer_;
     FakeSleepSound sleepSound_;
     FakeAlarm alarm_;
+    FakeClipPlayers players_;
     DesktopScreenControl screen_;
     std::unique_ptr<ModelContainer> store_;
     std::unique_ptr<RecordViewModel> night_;

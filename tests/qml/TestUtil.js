@@ -1,7 +1,7 @@
 .pragma library
 // Helpers shared by the screen tests.
 
-/// The first object named `name` under root (children, then a popup's or control's content).
+/// The first object under root (children, then a control's contentItem) with this objectName.
 function findByName(root, name) {
     if (!root)
         return null
