@@ -27,6 +27,36 @@ QtObject {
         { name: "history", prepare: function(window) { window.showTab(1) } },
         { name: "trends", prepare: function(window) { window.showTab(2) } },
         { name: "learn", prepare: function(window) { window.showTab(3) } },
-        { name: "settings", prepare: function(window) { window.showTab(4) } }
+        { name: "article", prepare: function(window) {
+            window.content.screen(3).articleSheet.show(LearnContent.articles[3])
+        } },
+        { name: "settings", prepare: function(window) {
+            window.content.screen(3).articleSheet.close()
+            window.showTab(4)
+            window.content.screen(4).showForm()
+            window.content.screen(4).scrollForm(0)
+        } },
+        { name: "settings-storage", prepare: function(window) {
+            window.content.screen(4).scrollForm(0.4)
+        } },
+        { name: "settings-data", prepare: function(window) {
+            window.content.screen(4).scrollForm(1)
+        } },
+        { name: "audio-files", prepare: function(window) {
+            const screen = window.content.screen(4)
+            screen.showAudioFiles()
+            const browser = screen.stack.currentItem.browser
+            browser.loadingChanged.connect(function() {
+                if (!browser.loading && browser.sessions.length > 0 && browser.expandedSession === "")
+                    browser.toggleExpanded(browser.sessions[0].id)
+            })
+            return 900
+        } },
+        { name: "logs", prepare: function(window) {
+            const screen = window.content.screen(4)
+            screen.showForm()
+            screen.showLogs()
+            return 900
+        } }
     ]
 }

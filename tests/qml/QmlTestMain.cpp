@@ -1,5 +1,6 @@
 // The screen tests: each tst_*.qml drives the real screens offscreen over an in-memory store, a
 // manual clock and a night controller whose capture, analysis, sounds and screen are fakes.
+#include "FakeClipPlayers.h"
 #include "TestHooks.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
@@ -9,6 +10,7 @@
 #include "models/ModelContainer.h"
 #include "platform/AudioPlayer.h"
 #include "platform/DesktopScreenControl.h"
+#include "services/SessionAudioStorage.h"
 #include "viewmodels/RecordViewModel.h"
 #include <QQmlEngine>
 #include <QSettings>
@@ -32,8 +34,10 @@ public slots:
             &capture_, &analyzer_, &sleepSound_, &alarm_, &screen_, &AppSettings::shared(),
             &AppLogger::shared(), &clock_});
         night_->setup(&store_->mainContext());
-        AppContext::install({&store_->mainContext(), &clock_, &AudioPlayerFactory::system(),
-                             night_.get(), &screen_, [](const QUuid&) {},
+        AppContext::install({&store_->mainContext(), &clock_, &players_, night_.get(), &screen_,
+                             [](const QUuid& id) {
+                                 SessionAudioStorage(AppLogger::shared()).deleteSessionAudio(id);
+                             },
                              NightMetricFunctions::engine(),
                              SessionExportFunctions::exportService()});
         hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_);
@@ -55,6 +59,7 @@ private:
     FakeAnalyzer analyzer_;
     FakeSleepSound sleepSound_;
     FakeAlarm alarm_;
+    FakeClipPlayers players_;
     DesktopScreenControl screen_;
     std::unique_ptr<ModelContainer> store_;
     std::unique_ptr<RecordViewModel> night_;

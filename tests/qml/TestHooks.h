@@ -4,7 +4,10 @@
 #include "../viewmodels/NightFakes.h"
 #include "platform/Scheduler.h"
 #include <QObject>
+#include <QStringList>
+#include <memory>
 
+class HealthKitService;
 class ModelContainer;
 
 class TestHooks : public QObject {
@@ -12,6 +15,7 @@ class TestHooks : public QObject {
 public:
     TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
               QObject* parent = nullptr);
+    ~TestHooks() override;
 
     /// Moves the night controller's clock, firing its due timers.
     Q_INVOKABLE void advanceClock(double seconds);
@@ -28,8 +32,39 @@ public:
     Q_INVOKABLE QString readTextFile(const QString& path) const;
     Q_INVOKABLE QString clipboardText() const;
 
+    // Stored audio, the log, the health store, notifications and the clip players.
+    /// documents/AudioSessions (not created).
+    Q_INVOKABLE QString audioRoot() const;
+    Q_INVOKABLE void removeAudioRoot();
+    /// Writes `count` real AAC clips of `seconds` each into AudioSessions/<folder>/clip_<5·i>.m4a.
+    Q_INVOKABLE void writeClips(const QString& folder, int count, double seconds);
+    /// A file of `text` in AudioSessions/<folder>/<name>.
+    Q_INVOKABLE void writeAudioFile(const QString& folder, const QString& name, const QString& text);
+    /// A sparse file of `megabytes` in AudioSessions/<folder>: storage figures without the disk.
+    Q_INVOKABLE void writeLargeAudioFile(const QString& folder, double megabytes);
+    Q_INVOKABLE bool audioFileExists(const QString& folder, const QString& name) const;
+    /// Stores a night starting `daysAgo` days before the clock's now with `clips` clip records and
+    /// real clip files in its folder; returns its id (the folder name).
+    Q_INVOKABLE QString addNightWithClips(int daysAgo, int clips);
+    Q_INVOKABLE int clipRecordCount(const QString& nightId) const;
+    Q_INVOKABLE void removeAllNights();
+    /// Replaces the log's content.
+    Q_INVOKABLE void writeLog(const QString& text);
+    Q_INVOKABLE QString readLogFile() const;
+    /// "grant", "refuse" or "" (no health data on the device).
+    Q_INVOKABLE void setHealthStore(const QString& mode);
+    Q_INVOKABLE QStringList pendingNotifications() const;
+    Q_INVOKABLE void clearNotifications();
+    Q_INVOKABLE int playerCount() const;
+    Q_INVOKABLE bool playerPlaying(int index) const;
+    Q_INVOKABLE double playerTime(int index) const;
+    Q_INVOKABLE void setPlayerTime(int index, double seconds);
+    /// The player reached its end by itself.
+    Q_INVOKABLE void finishPlayer(int index);
+
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
     ModelContainer& store_;
+    std::unique_ptr<HealthKitService> health_;
 };
