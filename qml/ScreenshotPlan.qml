@@ -2,9 +2,30 @@ import QtQuick
 import Dormivox
 
 // The pictures scripts/screenshots renders: each shot puts the window (Main.qml) into a state;
-// prepare() may return how many milliseconds the state needs to settle.
+// prepare() may return how many milliseconds the state needs to settle. Over an empty store
+// (scripts/screenshots runs the app a second time on an empty data folder) only the shots of
+// empty screens are taken.
 QtObject {
-    readonly property var shots: [
+    id: plan
+    property HistoryViewModel store: HistoryViewModel { Component.onCompleted: fetchSessions() }
+    readonly property var shots: store.sessionCount === 0 ? emptyShots : filledShots
+
+    function historyShot(window, calendar) {
+        window.showTab(1)
+        window.content.screen(1).viewModel.showCalendarView = calendar
+    }
+
+    readonly property var emptyShots: [
+        { name: "history-empty", prepare: function(window) {
+            AppSettings.hasCompletedOnboarding = true
+            window.showTab(1)
+        } },
+        { name: "trends-empty", prepare: function(window) {
+            AppSettings.hasCompletedOnboarding = true
+            window.showTab(2)
+        } }
+    ]
+    readonly property var filledShots: [
         { name: "onboarding", prepare: function(window) {
             AppSettings.hasCompletedOnboarding = false
         } },
@@ -12,7 +33,8 @@ QtObject {
             AppSettings.hasCompletedOnboarding = true
             window.showTab(0)
         } },
-        { name: "history", prepare: function(window) { window.showTab(1) } },
+        { name: "history", prepare: function(window) { plan.historyShot(window, false) } },
+        { name: "history-calendar", prepare: function(window) { plan.historyShot(window, true) } },
         { name: "trends", prepare: function(window) { window.showTab(2) } },
         { name: "learn", prepare: function(window) { window.showTab(3) } },
         { name: "settings", prepare: function(window) { window.showTab(4) } }

@@ -1,0 +1,243 @@
+import QtQuick
+import QtTest
+import Dormivox
+import DormivoxTest
+
+// The history tab over stored nights: empty and searched lists, order, rows, the calendar, the
+// detail sheet and the deletion question, by mouse, touch and keyboard.
+Item {
+    id: stage
+    width: 390
+    height: 844
+
+TestCase {
+    id: test
+    name: "History"
+    when: windowShown
+
+    Component { id: historyScreen; HistoryScreen { width: 390; height: 760 } }
+
+    function init() {
+        TestHooks.resetSettings()
+        TestHooks.deleteAllNights()
+    }
+
+    function findByName(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        // data also holds popups and menus, which are not child items.
+        const kids = root.data || root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        if (root.contentItem && root.contentItem !== root)
+            return findByName(root.contentItem, name)
+        return null
+    }
+    function sameColor(a, b) {
+        const x = Qt.color(a), y = Qt.color(b)
+        return Math.abs(x.r - y.r) < 0.004 && Math.abs(x.g - y.g) < 0.004
+                && Math.abs(x.b - y.b) < 0.004 && Math.abs(x.a - y.a) < 0.004
+    }
+    function open() {
+        const screen = createTemporaryObject(historyScreen, stage)
+        waitForRendering(screen)
+        return screen
+    }
+    function list(screen) { return findByName(screen, "historyList") }
+    function row(screen, i) {
+        const view = list(screen)
+        view.positionViewAtIndex(i, ListView.Contain)
+        return findByName(view, "nightRow_" + i)
+    }
+    function type(text) {
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    function test_noNightsShowsEmptyViewWithoutSearch() {
+        const screen = open()
+        verify(findByName(screen, "historyEmpty").visible)
+        verify(!findByName(screen, "historySearch").visible)
+        verify(!list(screen).visible)
+    }
+
+    function test_searchWithoutMatchKeepsTheSearchField() {
+        TestHooks.insertNight(1, 7, 30, 95, 4, "кашель ночью")
+        TestHooks.insertNight(2, 7, 10, 95)
+        const screen = open()
+        compare(list(screen).count, 2)
+        const search = findByName(screen, "historySearch")
+        mouseClick(search)
+        type("КАШЕЛЬ")
+        tryCompare(list(screen), "count", 1)
+        type("zz")
+        tryCompare(list(screen), "count", 0)
+        verify(search.visible)
+        verify(!findByName(screen, "historyEmpty").visible)
+    }
+
+    function test_ctrlFFocusesSearch() {
+        TestHooks.insertNight(1, 7, 30, 95)
+        const screen = open()
+        const search = findByName(screen, "historySearch")
+        verify(!search.activeFocus)
+        keySequence(StandardKey.Find)
+        verify(search.activeFocus)
+    }
+
+    function test_sortItemNamesTheOrderItSwitchesTo() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(1, 7, 10, 95)
+        TestHooks.insertNight(2, 7, 80, 95)
+        const screen = open()
+        const menu = findByName(screen, "historyMenu")
+        mouseClick(findByName(screen, "historyMenuButton"))
+        tryVerify(() => menu.opened)
+        const item = findByName(menu.contentItem, "sortItem")
+        compare(item.text, "By score")
+        compare(row(screen, 0).scoreText, "10")
+        mouseClick(item)
+        tryCompare(row(screen, 0), "scoreText", "80")
+        compare(item.text, "By date")
+        AppSettings.appLanguage = "ru"
+        compare(item.text, "По дате")
+    }
+
+    function test_rowShowsScoresAndStarsOnlyWhenRated_data() {
+        return [
+            { tag: "rated, stable breath", rating: 3, breath: 90, score: 101, stars: true, scoreColor: "red", breathColor: "green" },
+            { tag: "unrated, just below 90", rating: -1, breath: 89.6, score: 24.6, stars: false, scoreColor: "green", breathColor: "orange" },
+            { tag: "rated zero", rating: 0, breath: 50, score: 49, stars: true, scoreColor: "yellow", breathColor: "orange" }
+        ]
+    }
+    function test_rowShowsScoresAndStarsOnlyWhenRated(data) {
+        TestHooks.insertNight(1, 7.5, data.score, data.breath, data.rating)
+        const screen = open()
+        const r = row(screen, 0)
+        compare(findByName(r, "nightStars").visible, data.stars)
+        const score = findByName(r, "nightScore")
+        compare(score.text, Math.round(data.score).toString())
+        verify(sameColor(score.color, Theme.systemColor(data.scoreColor)))
+        const breath = findByName(r, "nightBreath")
+        compare(breath.text, "BF " + Math.round(data.breath) + "%")
+        verify(sameColor(breath.color, Theme.systemColor(data.breathColor)))
+        compare(findByName(r, "nightDuration").text, "7ч 30мин")
+        AppSettings.appLanguage = "en"
+        compare(findByName(r, "nightDuration").text, "7h 30min")
+    }
+
+    function test_monthSectionsAreCapitalisedRussianTitles() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(1, 7, 10, 95)   // 11 March 2025
+        TestHooks.insertNight(20, 7, 10, 95)  // 20 February 2025
+        const screen = open()
+        const view = list(screen)
+        compare(view.count, 2)
+        const titles = []
+        for (const kid of view.contentItem.children)
+            if (kid.section !== undefined && kid.text !== undefined && kid.visible)
+                titles.push(kid.text)
+        verify(titles.indexOf("Март 2025") >= 0, titles)
+        verify(titles.indexOf("Февраль 2025") >= 0, titles)
+    }
+
+    function test_swipeThenCancelChangesNothing() {
+        TestHooks.insertNight(1, 7, 10, 95)
+        const screen = open()
+        const r = row(screen, 0)
+        mouseDrag(r, r.width - 10, r.height / 2, -150, 0)
+        tryCompare(r.swipe, "position", -1)
+        mouseClick(findByName(r, "swipeDelete"))
+        tryCompare(r.swipe, "position", 0)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        compare(dialog.title, "Удалить сессию?")
+        mouseClick(findByName(dialog.contentItem, "deleteCancelButton"))
+        tryVerify(() => !dialog.visible)
+        compare(list(screen).count, 1)
+        compare(TestHooks.storedNightCount(), 1)
+    }
+
+    function test_rightClickDeletesTheWholeNight() {
+        TestHooks.insertNight(1, 7, 10, 95)
+        TestHooks.insertNight(2, 7, 20, 95)
+        const screen = open()
+        mouseClick(row(screen, 0), 20, 10, Qt.RightButton)
+        const menu = row(screen, 0).contextMenu
+        tryVerify(() => menu.opened)
+        const item = findByName(menu.contentItem, "rowMenuDelete")
+        mouseClick(item)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        mouseClick(findByName(dialog.contentItem, "deleteWholeButton"))
+        tryCompare(list(screen), "count", 1)
+        compare(TestHooks.storedNightCount(), 1)
+        compare(row(screen, 0).scoreText, "20")
+    }
+
+    function test_deleteKeyAudioOnlyKeepsTheNightListed() {
+        const id = TestHooks.analyzeNight(1, 2, 7, 0.4)
+        verify(id !== "")
+        verify(TestHooks.clipCount(id) > 0)
+        const screen = open()
+        const view = list(screen)
+        view.forceActiveFocus()
+        view.currentIndex = 0
+        keyClick(Qt.Key_Delete)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        mouseClick(findByName(dialog.contentItem, "deleteAudioButton"))
+        tryVerify(() => !dialog.visible)
+        compare(view.count, 1)
+        compare(TestHooks.storedNightCount(), 1)
+        compare(TestHooks.clipCount(id), 0)
+    }
+
+    function test_rowOpensDetailWithoutCloseButtonAndEscapeClosesIt() {
+        const id = TestHooks.analyzeNight(1, 2, 3, 0)
+        const screen = open()
+        mouseClick(row(screen, 0))
+        const sheet = findByName(screen, "nightDetailSheet")
+        tryVerify(() => sheet.opened)
+        const detail = findByName(sheet.contentItem, "sessionDetailView")
+        compare(detail.sessionId.toLowerCase(), id.toLowerCase())
+        compare(detail.openedAfterNight, false)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !sheet.visible)
+    }
+
+    function test_calendarKeepsNightsHiddenBySearch() {
+        TestHooks.insertNight(0, 7, 60, 95, -1, "храп")   // today, 12 March 2025
+        TestHooks.insertNight(0.1, 7, 10, 95)
+        TestHooks.insertNight(3, 7, 30, 95)
+        const screen = open()
+        mouseClick(findByName(screen, "historySearch"))
+        type("zzz")
+        tryCompare(list(screen), "count", 0)
+        mouseClick(findByName(screen, "calendarToggle"))
+        const calendar = findByName(screen, "calendarView")
+        verify(calendar.visible)
+        compare(findByName(calendar, "calendarTitle").text, "Март 2025")
+        const today = findByName(calendar, "calendarDay_12")
+        verify(sameColor(today.color, Theme.alpha(Theme.systemColor("orange"), 0.5)))
+        verify(today.border.width === 2)
+        verify(findByName(calendar, "dayNight_0") !== null)
+        verify(findByName(calendar, "dayNight_1") !== null)
+        verify(!findByName(calendar, "noNightsForDay").visible)
+        const other = findByName(calendar, "calendarDay_5")
+        verify(sameColor(other.color, Qt.rgba(0, 0, 0, 0)) || other.color.a === 0)
+        mouseClick(other)
+        tryVerify(() => findByName(calendar, "noNightsForDay").visible)
+        mouseClick(findByName(calendar, "calendarPrevious"))
+        compare(findByName(calendar, "calendarTitle").text, "Февраль 2025")
+        // Back in the list the search is still there.
+        mouseClick(findByName(screen, "calendarToggle"))
+        compare(findByName(screen, "historySearch").text, "zzz")
+    }
+}
+}
