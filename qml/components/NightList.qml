@@ -85,9 +85,10 @@ ListView {
             list.currentIndex = index
             list.openRequested(sessionId)
         }
-        TapHandler {
+        MouseArea {
+            anchors.fill: parent
             acceptedButtons: Qt.RightButton
-            onTapped: {
+            onClicked: {
                 list.currentIndex = rowItem.index
                 rowMenu.popup()
             }

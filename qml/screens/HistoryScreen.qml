@@ -85,6 +85,7 @@ ScreenPage {
             Layout.fillHeight: true
             visible: history.showCalendarView
             clip: true
+            contentWidth: width
             contentHeight: calendarColumn.height + Theme.spacing
             Column {
                 id: calendarColumn

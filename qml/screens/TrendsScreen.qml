@@ -38,6 +38,7 @@ ScreenPage {
         anchors.fill: parent
         visible: trends.sessionCount > 0
         clip: true
+        contentWidth: width
         contentHeight: column.height + Theme.largeSpacing
 
         ColumnLayout {

@@ -13,6 +13,7 @@ Dialog {
     signal deleteRequested(string sessionId, bool audioOnly)
 
     modal: true
+    focus: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(320, (parent ? parent.width : 320) - 2 * Theme.largeSpacing)
     title: Texts.t("Delete session?", "Удалить сессию?")

@@ -21,6 +21,7 @@ Popup {
     width: parent ? parent.width : 0
     height: parent ? parent.height - y : 0
     modal: true
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: Theme.background; radius: Theme.cardRadius }

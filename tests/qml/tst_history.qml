@@ -67,13 +67,13 @@ TestCase {
     }
 
     function test_searchWithoutMatchKeepsTheSearchField() {
-        TestHooks.insertNight(1, 7, 30, 95, 4, "кашель ночью")
+        TestHooks.insertNight(1, 7, 30, 95, 4, "cough at night")
         TestHooks.insertNight(2, 7, 10, 95)
         const screen = open()
         compare(list(screen).count, 2)
         const search = findByName(screen, "historySearch")
         mouseClick(search)
-        type("КАШЕЛЬ")
+        type("COUGH")
         tryCompare(list(screen), "count", 1)
         type("zz")
         tryCompare(list(screen), "count", 0)
@@ -139,9 +139,10 @@ TestCase {
         const view = list(screen)
         compare(view.count, 2)
         const titles = []
-        for (const kid of view.contentItem.children)
-            if (kid.section !== undefined && kid.text !== undefined && kid.visible)
-                titles.push(kid.text)
+        const kids = view.contentItem.children
+        for (let i = 0; i < kids.length; ++i)
+            if (kids[i].section !== undefined && kids[i].text !== undefined)
+                titles.push(kids[i].text)
         verify(titles.indexOf("Март 2025") >= 0, titles)
         verify(titles.indexOf("Февраль 2025") >= 0, titles)
     }

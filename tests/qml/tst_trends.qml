@@ -131,7 +131,8 @@ TestCase {
         const remedyRow = findByName(findByName(screen, "remedySection"), "effectRow_0")
         compare(findByName(remedyRow, "effectChange").text, "+0%")
         AppSettings.appLanguage = "en"
-        compare(findByName(factorRow, "effectCount").text, "2 nights")
+        // The rows are made again in the new language.
+        compare(findByName(findByName(factors, "effectRow_0"), "effectCount").text, "2 nights")
     }
 
     function test_worseEffectIsRed() {
