@@ -25,10 +25,22 @@ QtObject {
             window.showTab(2)
         } }
     ]
+    function onboardingPage(window, page) {
+        AppSettings.hasCompletedOnboarding = false
+        window.content.onboardingView.currentPage = page
+        return 600
+    }
     readonly property var filledShots: [
-        { name: "onboarding", prepare: function(window) {
-            AppSettings.hasCompletedOnboarding = false
+        { name: "onboarding", prepare: function(window) { return plan.onboardingPage(window, 0) } },
+        { name: "onboarding-how", prepare: function(window) { return plan.onboardingPage(window, 1) } },
+        { name: "onboarding-permissions", prepare: function(window) { return plan.onboardingPage(window, 2) } },
+        { name: "onboarding-body", prepare: function(window) {
+            const wait = plan.onboardingPage(window, 3)
+            window.content.onboardingView.heightText = "180"
+            window.content.onboardingView.weightText = "81"
+            return wait
         } },
+        { name: "onboarding-disclaimer", prepare: function(window) { return plan.onboardingPage(window, 4) } },
         { name: "record", prepare: function(window) {
             AppSettings.hasCompletedOnboarding = true
             window.showTab(0)

@@ -27,3 +27,7 @@ struct AppContext {
     static void install(AppContext context);
     ResultsDependencies resultsDependencies() const;
 };
+
+/// The stored night with this id (a UUID, with or without braces) in the installed store; null
+/// when there is no such night or no store.
+SessionPtr findStoredSession(const QString& id);

@@ -4,7 +4,12 @@
 #include "models/ModelContainer.h"
 #include "services/DemoNightGenerator.h"
 #include "viewmodels/NightPipeline.h"
+#include "models/AppPaths.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
                      QObject* parent)
@@ -113,3 +118,18 @@ int TestHooks::clipCount(const QString& id) const {
     const SessionPtr night = storedNight(store_, id);
     return night ? int(night->audioSamples().size()) : -1;
 }
+QString TestHooks::temporaryPath(const QString& name) const {
+    return QDir(documentsDirectory()).filePath(name);
+}
+
+bool TestHooks::writeTextFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString TestHooks::readTextFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }

@@ -39,6 +39,11 @@ public:
     Q_INVOKABLE void deleteAllNights();
     /// Audio clips still attached to a stored night (-1: no such night).
     Q_INVOKABLE int clipCount(const QString& id) const;
+    /// Files for share and export tests, in the test run's own folder.
+    Q_INVOKABLE QString temporaryPath(const QString& name) const;
+    Q_INVOKABLE bool writeTextFile(const QString& path, const QString& text) const;
+    Q_INVOKABLE QString readTextFile(const QString& path) const;
+    Q_INVOKABLE QString clipboardText() const;
 
 private:
     ManualScheduler& clock_;
