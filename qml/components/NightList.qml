@@ -85,10 +85,9 @@ ListView {
             list.currentIndex = index
             list.openRequested(sessionId)
         }
-        MouseArea {
-            anchors.fill: parent
+        TapHandler {
             acceptedButtons: Qt.RightButton
-            onClicked: {
+            onTapped: {
                 list.currentIndex = rowItem.index
                 rowMenu.popup()
             }
