@@ -39,6 +39,8 @@ long rssKiB() {
 }
 
 void printStats(const char* what, std::vector<double> ms) {
+    if (ms.empty())
+        return;
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     const double p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
@@ -66,8 +68,9 @@ private:
         if (!waiting_)
             return;
         waiting_ = false;
-        (tab_ == 0 && first_ ? firstRound_ : times_).push_back(timer_.nsecsElapsed() / 1e6);
-        if (tab_ == 4)
+        // The first round builds each tab's screen; later rounds switch between built ones.
+        (first_ ? firstRound_ : times_).push_back(timer_.nsecsElapsed() / 1e6);
+        if (tab_ == 0)
             first_ = false;
         if (--remaining_ > 0) {
             QTimer::singleShot(20, this, [this] { switchTab(); });
@@ -118,6 +121,7 @@ int main(int argc, char* argv[]) {
     first = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         QObject::disconnect(first);
         std::printf("process start to first splash frame: %.1f ms\n", msSinceEpoch() - t0);
+        std::fflush(stdout);
         // The splash takes 2.3 s; the tabs are shown after it.
         QTimer::singleShot(2600, window, [&] { switcher.start(); });
     });

@@ -8,6 +8,7 @@
 
 class AudioPlayerFactory;
 class DesktopScreenControl;
+class HealthKitService;
 class ModelContext;
 class RecordViewModel;
 class Scheduler;
@@ -21,6 +22,8 @@ struct AppContext {
     SessionAudioDeleter deleteSessionAudio;
     NightMetricFunctions metrics;
     SessionExportFunctions exporter;
+    /// The health permission; null means HealthKitService::shared().
+    HealthKitService* health = nullptr;
 
     /// The installed context; every pointer is null before install().
     static const AppContext& current();

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
+class AudioRecordingService;
+class HealthKitService;
 class ModelContainer;
 
 class TestHooks : public QObject {
@@ -14,6 +17,7 @@ class TestHooks : public QObject {
 public:
     TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
               QObject* parent = nullptr);
+    ~TestHooks() override;
 
     /// Moves the night controller's clock, firing its due timers.
     Q_INVOKABLE void advanceClock(double seconds);
@@ -39,15 +43,53 @@ public:
     Q_INVOKABLE void deleteAllNights();
     /// Audio clips still attached to a stored night (-1: no such night).
     Q_INVOKABLE int clipCount(const QString& id) const;
+    /// With the real capture: delivers this many seconds of the recording through the file
+    /// input and moves the clock as far; false when no file input is running.
+    Q_INVOKABLE bool pumpAudio(double seconds);
+    /// With the fake capture: the live values a running capture would publish.
+    Q_INVOKABLE void feedCapture(double elapsed, double level, const QList<float>& waveform);
+    void setRealCapture(AudioRecordingService* capture) { realCapture_ = capture; }
     /// Files for share and export tests, in the test run's own folder.
     Q_INVOKABLE QString temporaryPath(const QString& name) const;
     Q_INVOKABLE bool writeTextFile(const QString& path, const QString& text) const;
     Q_INVOKABLE QString readTextFile(const QString& path) const;
     Q_INVOKABLE QString clipboardText() const;
 
+    // Stored audio, the log, the health store, notifications and the clip players.
+    /// documents/AudioSessions (not created).
+    Q_INVOKABLE QString audioRoot() const;
+    Q_INVOKABLE void removeAudioRoot();
+    /// Writes `count` real AAC clips of `seconds` each into AudioSessions/<folder>/clip_<5·i>.m4a.
+    Q_INVOKABLE void writeClips(const QString& folder, int count, double seconds);
+    /// A file of `text` in AudioSessions/<folder>/<name>.
+    Q_INVOKABLE void writeAudioFile(const QString& folder, const QString& name, const QString& text);
+    /// A sparse file of `megabytes` in AudioSessions/<folder>: storage figures without the disk.
+    Q_INVOKABLE void writeLargeAudioFile(const QString& folder, double megabytes);
+    Q_INVOKABLE bool audioFileExists(const QString& folder, const QString& name) const;
+    /// Stores a night starting `daysAgo` days before the clock's now with `clips` clip records and
+    /// real clip files in its folder; returns its id (the folder name).
+    Q_INVOKABLE QString addNightWithClips(int daysAgo, int clips);
+    Q_INVOKABLE int clipRecordCount(const QString& nightId) const;
+    Q_INVOKABLE void removeAllNights();
+    /// Replaces the log's content.
+    Q_INVOKABLE void writeLog(const QString& text);
+    Q_INVOKABLE QString readLogFile() const;
+    /// "grant", "refuse" or "" (no health data on the device).
+    Q_INVOKABLE void setHealthStore(const QString& mode);
+    Q_INVOKABLE QStringList pendingNotifications() const;
+    Q_INVOKABLE void clearNotifications();
+    Q_INVOKABLE int playerCount() const;
+    Q_INVOKABLE bool playerPlaying(int index) const;
+    Q_INVOKABLE double playerTime(int index) const;
+    Q_INVOKABLE void setPlayerTime(int index, double seconds);
+    /// The player reached its end by itself.
+    Q_INVOKABLE void finishPlayer(int index);
+
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
     ModelContainer& store_;
     QTemporaryDir recordings_;
+    AudioRecordingService* realCapture_ = nullptr;
+    std::unique_ptr<HealthKitService> health_;
 };
