@@ -2,6 +2,8 @@
 #include "app/AppContext.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
+#include "services/DemoNightGenerator.h"
+#include "viewmodels/NightPipeline.h"
 #include "platform/AudioInputFile.h"
 #include "services/AudioRecordingService.h"
 #include <cmath>
@@ -58,6 +60,66 @@ int TestHooks::storedNightCount() const {
     const auto nights = store_.mainContext().fetchSessions();
     return nights ? int(nights->size()) : -1;
 }
+
+namespace {
+SessionPtr storedNight(ModelContainer& store, const QString& id) {
+    const auto nights = store.mainContext().fetchSessions();
+    if (!nights)
+        return nullptr;
+    for (const SessionPtr& night : *nights)
+        if (night->id() == QUuid(id))
+            return night;
+    return nullptr;
+}
+} // namespace
+
+QString TestHooks::analyzeNight(double daysAgo, double minutes, int seed, double snoringShare,
+                                const QStringList& factorIDs, const QStringList& remedyIDs) {
+    const QString path = recordings_.filePath(QStringLiteral("night-%1.wav").arg(seed));
+    DemoNightOptions demo;
+    demo.hours = minutes / 60;
+    demo.seed = std::uint64_t(seed);
+    demo.snoringShare = snoringShare;
+    demo.sampleRate = 16000;
+    QString error;
+    if (!writeDemoNightWav(path, demo, &error))
+        return {};
+    NightOptions options;
+    options.start = clock_.now().addSecs(qint64(-daysAgo * 86400));
+    options.factorIDs = factorIDs;
+    options.remedyIDs = remedyIDs;
+    const NightResult result = NightPipeline(store_.mainContext()).analyzeFile(path, options);
+    return result.session ? result.session->id().toString(QUuid::WithoutBraces) : QString();
+}
+
+QString TestHooks::insertNight(double daysAgo, double hours, double snoreScore,
+                               double breathFlowScore, int rating, const QString& notes,
+                               const QStringList& factorIDs, const QStringList& remedyIDs) {
+    SleepSession::Fields fields;
+    fields.startDate = clock_.now().addSecs(qint64(-daysAgo * 86400)).toUTC();
+    fields.endDate = fields.startDate.addSecs(qint64(hours * 3600));
+    fields.snoreScore = float(snoreScore);
+    fields.breathFlowScore = float(breathFlowScore);
+    if (rating >= 0)
+        fields.restRating = rating;
+    if (!notes.isEmpty())
+        fields.notes = notes;
+    fields.factorIDs = factorIDs;
+    fields.remedyIDs = remedyIDs;
+    const SessionPtr night = SleepSession::create(fields);
+    store_.mainContext().insert(night);
+    store_.mainContext().save();
+    return night->id().toString(QUuid::WithoutBraces);
+}
+
+void TestHooks::rateNight(const QString& id, int rating) {
+    if (const SessionPtr night = storedNight(store_, id)) {
+        night->setRestRating(rating);
+        store_.mainContext().save();
+    }
+}
+
+void TestHooks::deleteAllNights() { removeAllNights(); }
 
 bool TestHooks::pumpAudio(double seconds) {
     auto* input = realCapture_ ? qobject_cast<FileAudioInput*>(realCapture_->currentInput()) : nullptr;
@@ -174,6 +236,11 @@ void TestHooks::removeAllNights() {
     for (const SessionPtr& night : *nights)
         store_.mainContext().remove(night);
     store_.mainContext().save();
+}
+
+int TestHooks::clipCount(const QString& id) const {
+    const SessionPtr night = storedNight(store_, id);
+    return night ? int(night->audioSamples().size()) : -1;
 }
 
 void TestHooks::writeLog(const QString& text) {

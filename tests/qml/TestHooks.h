@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 class AudioRecordingService;
@@ -27,6 +28,21 @@ public:
     /// The capture refuses the next start with this error (empty: it starts).
     Q_INVOKABLE void failNextStart(const QString& error);
     Q_INVOKABLE int storedNightCount() const;
+    /// A generated recording of `minutes` run through the real night pipeline, started `daysAgo`
+    /// days before the clock's now; returns the stored night's id ("" on failure).
+    Q_INVOKABLE QString analyzeNight(double daysAgo, double minutes, int seed, double snoringShare,
+                                     const QStringList& factorIDs = {},
+                                     const QStringList& remedyIDs = {});
+    /// A stored night with the given figures (rating < 0: unrated; empty notes: none).
+    Q_INVOKABLE QString insertNight(double daysAgo, double hours, double snoreScore,
+                                    double breathFlowScore, int rating = -1,
+                                    const QString& notes = {}, const QStringList& factorIDs = {},
+                                    const QStringList& remedyIDs = {});
+    /// Gives a stored night a rest rating.
+    Q_INVOKABLE void rateNight(const QString& id, int rating);
+    Q_INVOKABLE void deleteAllNights();
+    /// Audio clips still attached to a stored night (-1: no such night).
+    Q_INVOKABLE int clipCount(const QString& id) const;
     /// With the real capture: delivers this many seconds of the recording through the file
     /// input and moves the clock as far; false when no file input is running.
     Q_INVOKABLE bool pumpAudio(double seconds);
@@ -73,6 +89,7 @@ private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
     ModelContainer& store_;
+    QTemporaryDir recordings_;
     AudioRecordingService* realCapture_ = nullptr;
     std::unique_ptr<HealthKitService> health_;
 };
