@@ -20,6 +20,7 @@ Held out (fixed, so every run holds out the same recordings):
 import argparse
 import hashlib
 import os
+import pickle
 import sys
 
 import numpy as np
@@ -37,11 +38,11 @@ import classifier_real as cr  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
 SNORING = cf.CLASSES.index("snoring")
-ALPHA = 1.0
+ALPHA = 0.1
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally
 FIT_ROWS = 60000      # weighted draw of training windows (sklearn's MLP takes no sample weights)
-# Share of calibration other-sound segments, in each category, whose reading may reach the fusion rule.
-OTHER_ABOVE_FUSION = 0.01
+# Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
+OTHER_ADDED = 0.01
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
 GENERATED_PER_KIND = 16
 CACHE = os.path.join(os.path.expanduser("~"), ".cache", "dormivox-classifier")
@@ -185,46 +186,57 @@ def train(x, y, rng):
     return scaler, model
 
 
-def segment_readings(rows, outputs_fn):
-    """About one reading per 5-s segment of a stream, as the live classifier smooths them."""
-    conf, recent = [], []
-    probs = outputs_fn(np.array([v for v in rows if v is not None]))[:, SNORING] if any(
-        v is not None for v in rows) else []
-    k = 0
-    for v in rows:
-        if v is None:
-            recent.append(0.0)
-            conf.append(0.0)
-        else:
-            recent.append(float(probs[k]))
-            k += 1
-            conf.append(cf.smoothed_confidence(recent))
-    return conf[2::3] or conf[-1:]
+class CalibrationStream:
+    """One calibration stream as the engine sees it: its windows' features (None when silent) and,
+    per 5-s segment, the level, primary ratio and form factor of the fixed rules."""
+
+    def __init__(self, cls, cat, rate, x, cache):
+        self.snoring, self.cat = cls == "snoring", cat
+        self.rows = cache.windows(rate, x)
+        seg = int(ev.SEGMENT_SECONDS * rate)
+        self.segments = [ev.segment_features(x[i * seg:(i + 1) * seg], rate) for i in range(len(x) // seg)]
+        self.rules = [ev.decide(*f, 0.0, False)[0] for f in self.segments]
+
+    def decisions(self, probabilities):
+        """Per segment (snoring with the classifier, by the rules alone), from the windows' snoring
+        probabilities (silent windows included, ignored)."""
+        readings, recent = [], []
+        for v, p in zip(self.rows, probabilities):
+            recent.append(0.0 if v is None else float(p))
+            readings.append(0.0 if v is None else cf.smoothed_confidence(recent))
+        out = []
+        for i, f in enumerate(self.segments):
+            t = (i + 1) * ev.SEGMENT_SECONDS
+            seen = [k for k in range(len(readings)) if cf.WINDOW_SECONDS + k * cf.HOP_SECONDS <= t + 1e-9]
+            conf = readings[seen[-1]] if seen else 0.0
+            fresh = bool(seen) and t - (cf.WINDOW_SECONDS + seen[-1] * cf.HOP_SECONDS) < ev.FRESH_SECONDS
+            out.append((ev.decide(*f, conf, fresh)[0], self.rules[i]))
+        return out
 
 
 def calibrate(streams, cache, outputs_fn):
-    """The bias on the snoring logit that keeps other sounds' segment readings low.
-
-    A segment sees the smoothed confidence of the latest window; the fusion rule listens from 0.2.
-    In every calibration category of other sounds with MIN_CATEGORY_SEGMENTS segments or more, and in
-    all of them together, at most OTHER_ABOVE_FUSION of the segments may read above 0.2."""
-    cached = [(cls, cat, cache.windows(rate, x)) for _, cls, _, rate, x, cat in streams]
+    """The bias on the snoring logit: the most snoring found while the classifier adds at most
+    OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone, in every
+    calibration category with MIN_CATEGORY_SEGMENTS segments or more and in all together. Segments
+    are decided by the mirror of the engine's rules (classifier_eval.decide)."""
+    cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
     table = []
     for bias in np.arange(-4.0, 3.01, 0.25):
-        fn = lambda v: outputs_fn(v, bias)  # noqa: E731
-        pos, neg = [], {}
-        for cls, cat, rows in cached:
-            seg = segment_readings(rows, fn)
-            (pos if cls == "snoring" else neg.setdefault(cat, [])).extend(seg)
-        pos = np.array(pos)
-        shares = {c: (np.array(v) > 0.2).mean() for c, v in neg.items() if len(v) >= MIN_CATEGORY_SEGMENTS}
-        everything = np.concatenate([np.array(v) for v in neg.values()])
-        worst = max(max(shares.values()), (everything > 0.2).mean())
-        table.append((bias, worst, (pos > 0.35).mean(), shares))
-    for bias, worst, led, _ in table:
-        print("    bias %5.2f: worst other above 0.2 %.3f, snoring above 0.35 %.3f" % (bias, worst, led))
-    # The most snoring the bound allows.
-    allowed = [t for t in table if t[1] <= OTHER_ABOVE_FUSION] or table[:1]
+        found, added = [], {}
+        for c in cal:
+            rows = [v if v is not None else np.zeros(cf.WINDOW_FEATURES) for v in c.rows]
+            probs = outputs_fn(np.array(rows), bias)[:, SNORING] if rows else []
+            for on, off in c.decisions(probs):
+                if c.snoring:
+                    found.append(on)
+                else:
+                    added.setdefault(c.cat, []).append(on and not off)
+        shares = {k: np.mean(v) for k, v in added.items() if len(v) >= MIN_CATEGORY_SEGMENTS}
+        overall = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
+        table.append((bias, max(max(shares.values()), overall), np.mean(found), shares))
+    for bias, worst, recall, _ in table:
+        print("    bias %5.2f: other sounds added at most %.3f, snoring found %.3f" % (bias, worst, recall))
+    allowed = [t for t in table if t[1] <= OTHER_ADDED] or table[:1]
     return allowed[-1]
 
 
@@ -268,6 +280,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(REPO, "src", "services", "SnoringClassifierWeights.h"))
     ap.add_argument("--fixture", default=os.path.join(REPO, "tests", "data", "audio_features_fixture.txt"))
     ap.add_argument("--cache", default=CACHE)
+    ap.add_argument("--model", help="keep the fitted network in this file; reuse it when it exists")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
@@ -277,14 +290,21 @@ def main():
 
     x, y, _ = stream_windows(fit, cache)
     print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)), flush=True)
-    scaler, model = train(x, y, rng)
+    if args.model and os.path.exists(args.model):
+        with open(args.model, "rb") as f:
+            scaler, model = pickle.load(f)
+    else:
+        scaler, model = train(x, y, rng)
+        if args.model:
+            with open(args.model, "wb") as f:
+                pickle.dump((scaler, model), f)
 
     def outputs_fn(v, bias=0.0):
         return ev.mlp_outputs(v, scaler.mean_, scaler.scale_, model.coefs_, model.intercepts_, bias)
 
-    bias, worst, led, shares = calibrate(cal, cache, outputs_fn)
-    print("calibration: snoring bias %.2f, worst category's other segments above 0.2: %.3f, snoring "
-          "above 0.35: %.3f" % (bias, worst, led))
+    bias, worst, found, shares = calibrate(cal, cache, outputs_fn)
+    print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
+          % (bias, worst, found))
     for cat, share in sorted(shares.items()):
         print("    %-24s %.3f" % (cat, share))
     xc, yc, _ = stream_windows(cal, cache)
