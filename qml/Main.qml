@@ -1,57 +1,43 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Dormivox
 
+// The one window: the splash, then the main content for the rest of the process.
 ApplicationWindow {
     id: window
+    objectName: "mainWindow"
     width: 390
     height: 844
+    minimumWidth: 320
+    minimumHeight: 560
     visible: true
     title: "Dormivox"
-    Material.theme: Material.Dark
+    color: Theme.background
+    font.family: "Noto Sans"
 
-    readonly property bool nightRunning: RecordViewModel.sessionStateName === "recording"
-                                         || RecordViewModel.sessionStateName === "paused"
-                                         || RecordViewModel.sessionStateName === "countdown"
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 24
+    /// Shows a tab of the main content (0 record … 4 settings); for the keyboard and the tests.
+    function showTab(index) {
+        if (contentLoader.item)
+            contentLoader.item.showTab(index)
+    }
+    readonly property var content: contentLoader.item
 
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Dormivox"
-            font.pixelSize: 34
-            font.weight: Font.DemiBold
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            font.pixelSize: 48
-            font.family: "monospace"
-            text: RecordViewModel.sessionStateName === "countdown" ? RecordViewModel.formattedCountdown
-                                                                    : RecordViewModel.formattedElapsedTime
-        }
-        Button {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 220
-            highlighted: true
-            text: window.nightRunning ? Texts.t("Stop", "Остановить") : Texts.t("Start", "Начать")
-            onClicked: window.nightRunning ? RecordViewModel.stopSession() : RecordViewModel.startSession()
-        }
+    Loader {
+        id: contentLoader
+        objectName: "contentLoader"
+        anchors.fill: parent
+        active: splash.isActive
+        sourceComponent: ContentView {}
     }
 
-    // The dimmed screen: black over everything; a touch lights it for a few seconds.
-    Rectangle {
+    SplashScreen {
+        id: splash
         anchors.fill: parent
-        color: "black"
-        opacity: 1 - ScreenControl.brightness
-        visible: RecordViewModel.isScreenDimmed || ScreenControl.brightness < 1
-        MouseArea {
-            anchors.fill: parent
-            enabled: RecordViewModel.isScreenDimmed
-            onClicked: RecordViewModel.wakeScreenTemporarily()
-        }
+        visible: !isActive
     }
 }

@@ -1,15 +1,15 @@
 #include "app/DormivoxApp.h"
-#include "app/Texts.h"
+#include "app/AppContext.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
+#include "platform/AudioPlayer.h"
 #include "services/AlarmService.h"
 #include "services/AudioRecordingService.h"
+#include "services/ExportService.h"
 #include "services/SnoreDetectionEngine.h"
 #include "services/SoundClassifierService.h"
 #include "services/SoundscapePlayer.h"
 #include <QGuiApplication>
-#include <QQmlContext>
-#include <QtQml>
 
 namespace {
 // The capture feeds the sound classifier, whose reading the segment classifier consults.
@@ -39,10 +39,20 @@ DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
       recordViewModel_({&capture_, &analyzer_, &sleepSound_, &alarm_, &screen_,
                         &AppSettings::shared(), &AppLogger::shared(), &Scheduler::system()}) {
     recordViewModel_.setup(&modelContainer_->mainContext());
+    installContext();
     watchLifecycle();
 }
 
 DormivoxApp::~DormivoxApp() { AppLogger::shared().flush(); }
+
+void DormivoxApp::installContext() {
+    ModelContext* context = &modelContainer_->mainContext();
+    // The backup export and import of the settings screen work on the app's store.
+    ExportService::shared().setModelContext(context);
+    AppContext::install({context, &Scheduler::system(), &AudioPlayerFactory::system(),
+                         &recordViewModel_, &screen_, recordingServiceAudioDeleter(),
+                         NightMetricFunctions::engine(), SessionExportFunctions::exportService()});
+}
 
 void DormivoxApp::watchLifecycle() {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &recordViewModel_,
@@ -57,10 +67,7 @@ void DormivoxApp::watchLifecycle() {
 }
 
 bool DormivoxApp::show() {
-    qmlRegisterSingletonInstance("Dormivox", 1, 0, "RecordViewModel", &recordViewModel_);
-    qmlRegisterSingletonInstance("Dormivox", 1, 0, "AppSettings", &AppSettings::shared());
-    qmlRegisterSingletonInstance("Dormivox", 1, 0, "ScreenControl", &screen_);
-    qmlRegisterSingletonInstance("Dormivox", 1, 0, "Texts", &Texts::shared());
-    engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Dormivox/Main.qml")));
+    engine_.addImportPath(QLatin1String(kQmlImportPath));
+    engine_.load(QUrl(QLatin1String(kMainQml)));
     return !engine_.rootObjects().isEmpty();
 }

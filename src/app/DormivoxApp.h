@@ -1,7 +1,7 @@
 #pragma once
 // The application: opens the record store, seeds the catalogues, creates the one night controller
-// over the shared services, saves a running night whenever the app is left or ends, and shows the
-// window.
+// over the shared services, installs what the screens need, saves a running night whenever the app
+// is left or ends, and shows the window.
 #include "models/ModelContainer.h"
 #include "platform/DesktopScreenControl.h"
 #include "platform/TerminationSignals.h"
@@ -18,10 +18,12 @@ public:
 
     /// Loads the window; false when the QML cannot be loaded.
     bool show();
+    QQmlApplicationEngine& engine() { return engine_; }
     ModelContainer& modelContainer() { return *modelContainer_; }
 
 private:
     explicit DormivoxApp(std::unique_ptr<ModelContainer> container);
+    void installContext();
     void watchLifecycle();
 
     std::unique_ptr<ModelContainer> modelContainer_;
@@ -34,3 +36,7 @@ private:
     TerminationSignals termination_;
     QQmlApplicationEngine engine_;
 };
+
+/// Where the app's QML module lives in the resources.
+inline constexpr auto kQmlImportPath = "qrc:/qt/qml";
+inline constexpr auto kMainQml = "qrc:/qt/qml/Dormivox/Main.qml";

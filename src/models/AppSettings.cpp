@@ -62,6 +62,8 @@ void AppSettings::write(const char* key, const QVariant& value) {
     store_->setValue(QLatin1String(key), value);
     store_->sync();
     emit valueChanged(QLatin1String(key));
+    if (qstrcmp(key, "appLanguage") == 0)
+        emit languageChanged();
     emit changed();
 }
 

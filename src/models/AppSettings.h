@@ -86,6 +86,8 @@ public:
 signals:
     void changed();
     void valueChanged(const QString& key);
+    /// `appLanguage` changed: every text shown must be produced again.
+    void languageChanged();
 
 private:
     QVariant bmiVariant() const;

@@ -1,0 +1,7 @@
+import QtQuick
+import Dormivox
+
+ScreenPage {
+    objectName: "historyScreen"
+    title: Texts.t("History", "История")
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Dormivox
+
+ScreenPage {
+    objectName: "learnScreen"
+    title: Texts.t("Learn", "Узнать")
+}

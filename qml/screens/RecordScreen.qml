@@ -1,0 +1,7 @@
+import QtQuick
+import Dormivox
+
+ScreenPage {
+    objectName: "recordScreen"
+    title: Texts.t("Record", "Запись")
+}

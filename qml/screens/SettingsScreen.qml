@@ -1,0 +1,7 @@
+import QtQuick
+import Dormivox
+
+ScreenPage {
+    objectName: "settingsScreen"
+    title: Texts.t("Settings", "Настройки")
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Dormivox
+
+ScreenPage {
+    objectName: "trendsScreen"
+    title: Texts.t("Trends", "Тренды")
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import QtTest
+import Dormivox
+import DormivoxTest
+
+// The window as a person meets it: splash, onboarding gate, tabs, language, theme, skin, banner
+// and the dimmed night.
+Item {
+    id: stage
+    width: 390
+    height: 844
+
+TestCase {
+    id: test
+    name: "Shell"
+    when: windowShown
+
+    Component { id: mainWindow; Main {} }
+    Component { id: contentView; ContentView { width: 390; height: 800 } }
+    Component { id: banner; Column { width: 300; DisclaimerBanner { width: 300 } Rectangle { objectName: "after"; width: 10; height: 10 } } }
+
+    function init() {
+        TestHooks.resetSettings()
+        TestHooks.resetNight()
+    }
+
+    function findByName(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        const kids = root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        if (root.contentItem && root.contentItem !== root)
+            return findByName(root.contentItem, name)
+        return null
+    }
+
+    // Within one 8-bit step: text colours are stored with 8 bits per channel.
+    function sameColor(a, b) {
+        const x = Qt.color(a), y = Qt.color(b)
+        return Math.abs(x.r - y.r) < 0.004 && Math.abs(x.g - y.g) < 0.004
+                && Math.abs(x.b - y.b) < 0.004 && Math.abs(x.a - y.a) < 0.004
+    }
+
+    function test_launch_data() {
+        return [
+            { tag: "first launch", completed: false, shown: "onboardingView" },
+            { tag: "later launch", completed: true, shown: "tabBar" }
+        ]
+    }
+    function test_launch(data) {
+        AppSettings.hasCompletedOnboarding = data.completed
+        const window = createTemporaryObject(mainWindow, stage)
+        verify(findByName(window.contentItem, "splashScreen").visible)
+        compare(window.content, null)
+        tryVerify(() => window.content !== null, 4000)
+        const shown = findByName(window.content, data.shown)
+        verify(shown !== null)
+        tryVerify(() => shown.visible, 1000)
+        verify(!findByName(window.contentItem, "splashScreen").visible)
+    }
+
+    function test_onboardingCompletionShowsTabs() {
+        AppSettings.hasCompletedOnboarding = false
+        const content = createTemporaryObject(contentView, stage)
+        const tabs = findByName(content, "tabs")
+        verify(!tabs.visible)
+        const button = findByName(content, "getStartedButton")
+        verify(button !== null)
+        AppSettings.hasCompletedOnboarding = true
+        verify(tabs.visible)
+    }
+
+    function test_tabsFollowLanguageAtOnce() {
+        const content = createTemporaryObject(contentView, stage)
+        const expected = [["Record", "Запись"], ["History", "История"], ["Trends", "Тренды"],
+                          ["Learn", "Узнать"], ["Settings", "Настройки"]]
+        for (const lang of ["en", "ru", "de", "en"]) {
+            AppSettings.appLanguage = lang
+            for (let i = 0; i < expected.length; ++i)
+                compare(findByName(content, "tabLabel_" + i).text, expected[i][lang === "en" ? 0 : 1])
+        }
+    }
+
+    function test_tabClickShowsItsScreen() {
+        const content = createTemporaryObject(contentView, stage)
+        waitForRendering(content)
+        mouseClick(findByName(content, "tab_2"))
+        compare(content.currentTab, 2)
+        tryVerify(() => content.screen(2) !== null && content.screen(2).visible)
+        AppSettings.appLanguage = "en"
+        compare(findByName(content.screen(2), "screenTitle").text, "Trends")
+    }
+
+    function test_theme_data() {
+        return [
+            { tag: "Light on a dark desktop", theme: "Light", systemDark: true, dark: false },
+            { tag: "System light", theme: "System", systemDark: false, dark: false },
+            { tag: "System dark", theme: "System", systemDark: true, dark: true },
+            { tag: "Dark", theme: "Dark", systemDark: false, dark: true },
+            { tag: "unknown value", theme: "dark", systemDark: false, dark: true }
+        ]
+    }
+    function test_theme(data) {
+        Theme.systemDark = data.systemDark
+        AppSettings.appTheme = data.theme
+        const content = createTemporaryObject(contentView, stage)
+        const background = findByName(content.screen(0), "skinBackground")
+        compare(Qt.colorEqual(background.color, data.dark ? "black" : "white"), true)
+        Theme.systemDark = false
+    }
+
+    function test_skin_data() {
+        return [
+            { tag: "Dreamy Sky", skin: "Dreamy Sky", picture: true, accent: Qt.rgba(0.55, 0.75, 0.95, 1) },
+            { tag: "unknown", skin: "../../etc", picture: true, accent: Qt.rgba(0.55, 0.75, 0.95, 1) },
+            { tag: "Sunset", skin: "Sunset", picture: false, accent: Qt.rgba(1.0, 0.45, 0.2, 1) }
+        ]
+    }
+    function test_skin(data) {
+        const content = createTemporaryObject(contentView, stage)
+        AppSettings.colorSkin = data.skin
+        const screen = content.screen(0)
+        compare(findByName(screen, "skinPicture").visible, data.picture)
+        compare(findByName(screen, "skinGradient").visible, !data.picture)
+        verify(sameColor(Theme.accent, data.accent))
+        const label = findByName(content, "tabLabel_0")
+        verify(sameColor(label.color, data.accent), "selected tab tinted with the skin accent")
+    }
+
+    function test_bannerOffLeavesNoGap() {
+        const column = createTemporaryObject(banner, stage)
+        const after = findByName(column, "after")
+        AppSettings.appLanguage = "en"
+        compare(findByName(column, "disclaimerText").text,
+                "Not a medical diagnosis. Consult a doctor if you have symptoms.")
+        tryVerify(() => after.y > 0)
+        AppSettings.disclaimerEnabled = false
+        tryCompare(after, "y", 0)
+    }
+
+    function test_tapOnDimmedNightWakesWithoutStopping() {
+        const content = createTemporaryObject(contentView, stage)
+        const overlay = findByName(content, "dimOverlay")
+        verify(!overlay.visible, "no overlay while not dimmed")
+        RecordViewModel.startSession()
+        TestHooks.advanceClock(4)
+        compare(RecordViewModel.sessionStateName, "recording")
+        TestHooks.advanceClock(AppSettings.screenDimDelay + 1)
+        verify(RecordViewModel.isScreenDimmed)
+        verify(overlay.visible)
+        mouseClick(overlay)
+        verify(!RecordViewModel.isScreenDimmed)
+        verify(!overlay.visible, "the overlay is absent while the screen is lit")
+        compare(RecordViewModel.sessionStateName, "recording")
+    }
+}
+}
