@@ -41,8 +41,8 @@ constexpr float kConfidentLightDBFS = -68.0f, kConfidentLight = 0.6f;
 // Lower sensitivity levels, chosen on the classifier's training recordings only: the confidence of
 // another sound that overrules a heuristic snoring verdict, and at very low the snore confidence the
 // primary-band rule also needs.
-constexpr float kLowOtherSound = 0.7f;
-constexpr float kVeryLowOtherSound = 0.5f;
+constexpr float kLowOtherSound = 0.9f;
+constexpr float kVeryLowOtherSound = 0.7f;
 constexpr float kVeryLowPrimarySnore = 0.05f;
 
 constexpr std::size_t kMinBreathingWindows = 3;

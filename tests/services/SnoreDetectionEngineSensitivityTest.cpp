@@ -38,10 +38,10 @@ TEST_P(Sensitivity, DecidesTheSegmentAtEachLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Sensitivity,
     ::testing::Values(
-        SensitivityCase{"confident speech", 0.02f, false, "speech", 0.9f, 1, {N, N, L, L, L}},
-        SensitivityCase{"fairly sure of music", 0.02f, false, "music", 0.6f, 1, {N, L, L, L, L}},
-        SensitivityCase{"unsure of a cough", 0.1f, false, "cough", 0.45f, 1, {L, L, L, L, L}},
-        SensitivityCase{"stale speech", 0.02f, false, "speech", 0.9f, 8, {N, L, L, L, L}},
+        SensitivityCase{"confident speech", 0.02f, false, "speech", 0.95f, 1, {N, N, L, L, L}},
+        SensitivityCase{"fairly sure of music", 0.02f, false, "music", 0.8f, 1, {N, L, L, L, L}},
+        SensitivityCase{"unsure of a cough", 0.1f, false, "cough", 0.65f, 1, {L, L, L, L, L}},
+        SensitivityCase{"stale speech", 0.02f, false, "speech", 0.95f, 8, {N, L, L, L, L}},
         SensitivityCase{"breathing is no other sound", 0.19f, false, "breathing", 0.19f, 1, {L, L, L, L, L}},
         SensitivityCase{"a quiet room's reading", 0.0f, false, "silence", 1.0f, 1, {N, L, L, L, L}},
         SensitivityCase{"weak snoring backs the band rule", 0.06f, false, "noise", 0.3f, 1, {L, L, L, L, L}},
@@ -53,10 +53,10 @@ TEST_F(EngineFixture, OverruledSegmentSaysWhy) {
     engine->setSensitivity(SensitivityLevel::low);
     setReading(0.02f, false, 1.0);
     readings.value.topLabel = QStringLiteral("laughter");
-    readings.value.topConfidence = 0.81f;
+    readings.value.topConfidence = 0.93f;
     EXPECT_EQ(engine->classifySegment(burstyTone(-50), 0).snoreLevel, SnoreLevel::noise);
     const QString log = logText();
-    EXPECT_TRUE(log.contains("Classify: noise (heard laughter(81%) at sensitivity 2, overrules "
+    EXPECT_TRUE(log.contains("Classify: noise (heard laughter(93%) at sensitivity 2, overrules "
                              "heuristic_primary(pr="))
         << log.toStdString();
     EXPECT_TRUE(log.contains(",ff=2.2)) energy=-50.0dBFS, spl≈45dB")) << log.toStdString();
