@@ -17,8 +17,21 @@ FRAME_FEATURES = 5 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmoni
 WINDOW_FEATURES = 5 + 2 * MEL_BANDS + 8 + len(MOD_BANDS)
 
 
+def _fast_radices_only(n):
+    for p in (2, 3, 5):
+        while n % p == 0:
+            n //= p
+    return n == 1
+
+
 def frame_length(rate):
-    return 32 * max(1, int(np.floor(rate * 0.032 / 32.0 + 0.5)))
+    """The multiple of 32 nearest to 32 ms whose prime factors are 2, 3 and 5 only."""
+    target = rate * 0.032
+    best = 32
+    for n in range(32, int(2 * target + 32) + 1, 32):
+        if _fast_radices_only(n) and abs(n - target) < abs(best - target):
+            best = n
+    return best
 
 
 def hz_to_mel(f):

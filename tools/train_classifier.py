@@ -38,7 +38,7 @@ import classifier_real as cr  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
 SNORING = cf.CLASSES.index("snoring")
-ALPHA = 0.1
+ALPHA = 1e-3
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally
 FIT_ROWS = 60000      # weighted draw of training windows (sklearn's MLP takes no sample weights)
 # Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
