@@ -109,9 +109,35 @@ private:
     QElapsedTimer clock_;
 };
 
+/// What the store holds of a night that could not be stored whole, read back through a
+/// connection of its own (the night's object in memory holds more than reached the file).
+QString keptOfNight(const QUuid& id, const QString& storePath) {
+    const auto store = ModelContainer::openReadOnly(storePath);
+    const auto sessions = store ? store->mainContext().fetchSessions() : std::nullopt;
+    if (!sessions)
+        return QStringLiteral("the store cannot be read back");
+    for (const SessionPtr& stored : *sessions)
+        if (stored->id() == id)
+            return QStringLiteral("the store holds %1 of it (%2 segments, %3 clips)")
+                .arg(stored->formattedDuration(true))
+                .arg(stored->segments().size())
+                .arg(stored->audioSamples().size());
+    return QStringLiteral("nothing of it is in the store");
+}
+
+/// The failure line of a night whose save or clip writes failed: what failed and what was kept.
+QString notStoredWhole(const NightResult& result, const QString& storePath) {
+    QString text = QStringLiteral("the night was not stored whole");
+    if (!result.storageProblem.isEmpty())
+        text += QStringLiteral(" (") + result.storageProblem + QLatin1Char(')');
+    if (result.lostClipCount > 0)
+        text += QStringLiteral("; %1 clip(s) lost").arg(result.lostClipCount);
+    return text + QStringLiteral("; ") + keptOfNight(result.session->id(), storePath);
+}
+
 /// Runs one file into the store; prints its report or JSON. The exit code.
-int analyzeOne(ModelContext& context, const QString& path, const NightOptions& options,
-               bool realTime, bool json) {
+int analyzeOne(ModelContext& context, const QString& storePath, const QString& path,
+               const NightOptions& options, bool realTime, bool json) {
     if (!checkInputFile(path))
         return kExitFailure;
     NightPipeline pipeline(context);
@@ -133,6 +159,8 @@ int analyzeOne(ModelContext& context, const QString& path, const NightOptions& o
     SleepSession& night = *result.session;
     out(json ? jsonLine(nightDetailJson(night))
              : ExportService(AppSettings::shared()).generateSessionReport(night) + QStringLiteral("\n\n"));
+    if (!result.storageProblem.isEmpty() || result.lostClipCount > 0)
+        return fail(path, notStoredWhole(result, storePath));
     if (result.interrupted)
         fail(path, QStringLiteral("interrupted; the night is stored up to where it got (%1)")
                        .arg(night.formattedDuration()));
@@ -169,8 +197,8 @@ int runAnalyze(const QStringList& args) {
     for (const QString& path : line.positional()) {
         if (InterruptGuard::interrupted())
             return 130; // the usual status of a command ended by Ctrl-C
-        if (analyzeOne(store->mainContext(), path, *options, line.isSet(QStringLiteral("realtime")),
-                       line.isSet(QStringLiteral("json"))) != 0)
+        if (analyzeOne(store->mainContext(), store->path(), path, *options,
+                       line.isSet(QStringLiteral("realtime")), line.isSet(QStringLiteral("json"))) != 0)
             exitCode = kExitFailure;
     }
     return InterruptGuard::interrupted() ? 130 : exitCode;
@@ -291,7 +319,7 @@ int runClassify(const QStringList& args) {
     addSensitivityOption(line);
     if (auto exit = line.parse(args, 1, -1))
         return *exit;
-    if (!applyDataDirectory(line))
+    if (!applyDataDirectory(line, true))
         return kExitFailure;
     const auto sensitivity = sensitivityOption(line);
     if (!sensitivity)

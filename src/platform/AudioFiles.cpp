@@ -251,7 +251,10 @@ void AudioFileReader::close() {
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     stream_ = -1;
+    channels_ = 1;
+    sampleRate_ = containerDuration_ = 0;
     draining_ = finished_ = false;
+    planar_.clear();
     pending_.clear();
     pendingPos_ = 0;
 }

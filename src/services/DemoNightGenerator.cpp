@@ -1,5 +1,5 @@
 #include "services/DemoNightGenerator.h"
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -277,8 +277,8 @@ bool writeDemoNightWav(const QString& path, const DemoNightOptions& options, QSt
         *error = QStringLiteral("the night is too long for a WAV file");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
@@ -313,7 +313,7 @@ bool writeDemoNightWav(const QString& path, const DemoNightOptions& options, QSt
     }
     if (!ok || !file.commit()) {
         *error = file.errorString();
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     return true;

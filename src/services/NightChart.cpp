@@ -1,8 +1,8 @@
 #include "services/NightChart.h"
 #include "models/Localization.h"
+#include "platform/AtomicFile.h"
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -46,12 +46,24 @@ struct Layout {
     }
 };
 
+/// The longest span a chart draws. Values beyond it come only from damaged or foreign data;
+/// the cap keeps every time on the axis a valid date.
+constexpr double kMaxSeconds = 366.0 * 24 * 3600;
+
+/// True for a segment that lies inside the charted span (anything else is clipped away).
+bool charted(const SegmentPtr& segment, double seconds) {
+    const double start = segment->startTime();
+    return std::isfinite(start) && start >= 0 && start < seconds;
+}
+
 /// Seconds the chart spans: the night's length, or its last segment's end while it is open.
 double nightSeconds(SleepSession& s, const std::vector<SegmentPtr>& segments) {
     double seconds = s.endDate() ? double(s.startDate().secsTo(*s.endDate())) : 0;
-    for (const SegmentPtr& segment : segments)
-        seconds = std::max(seconds, segment->startTime() + kSegmentSeconds);
-    return std::max(seconds, 60.0);
+    if (!s.endDate())
+        for (const SegmentPtr& segment : segments)
+            if (charted(segment, kMaxSeconds))
+                seconds = std::max(seconds, segment->startTime() + kSegmentSeconds);
+    return std::clamp(seconds, 60.0, kMaxSeconds);
 }
 
 QString scoreTitle(const SleepSession& s) {
@@ -73,21 +85,23 @@ QString subtitle(const SleepSession& s) {
 }
 
 /// Tick spacing that gives at most about ten labels.
-int tickStepSeconds(double seconds) {
-    for (int step : {60, 300, 900, 1800, 3600, 7200, 10800})
+double tickStepSeconds(double seconds) {
+    for (int step : {60, 300, 900, 1800, 3600, 7200, 10800, 21600})
         if (seconds / step <= 10)
             return step;
-    return 21600;
+    return std::ceil(seconds / 10 / 86400) * 86400; // whole days
 }
 
 void drawTimeAxis(QPainter& p, const Layout& l, const QDateTime& start, double seconds) {
-    const int step = tickStepSeconds(seconds);
+    const double step = tickStepSeconds(seconds);
     const qint64 startSecs = start.toLocalTime().toSecsSinceEpoch() + start.toLocalTime().offsetFromUtc();
-    double first = double(step - startSecs % step);
-    if (first >= step)
-        first = 0;
+    const double offset = std::fmod(step - std::fmod(double(startSecs), step), step);
     p.setFont(font(14));
-    for (double t = first; t <= seconds; t += step) {
+    // Counted, not accumulated: the number of ticks follows from the step, whatever the span.
+    for (int i = 0; i <= 11; ++i) {
+        const double t = offset + i * step;
+        if (t > seconds)
+            break;
         const double x = l.plot.left() + t / seconds * l.plot.width();
         p.setPen(QPen(kGrid, 1, Qt::DashLine));
         p.drawLine(QPointF(x, l.plot.top()), QPointF(x, l.plot.bottom()));
@@ -112,17 +126,21 @@ void drawLevelAxis(QPainter& p, const Layout& l) {
 
 void drawBars(QPainter& p, const Layout& l, const std::vector<SegmentPtr>& segments, double seconds) {
     const double width = std::max(kSegmentSeconds / seconds * l.plot.width(), 1.5);
+    p.save();
+    p.setClipRect(l.plot);
     for (const SegmentPtr& segment : segments) {
         const auto level = knownLevel(segment->snoreLevel());
-        if (!level || *level == SnoreLevel::silence)
+        if (!level || *level == SnoreLevel::silence || !charted(segment, seconds))
             continue;
-        const double db = std::clamp(double(segment->energydB()), 0.0, kMaxDB);
+        const double energy = segment->energydB();
+        const double db = std::isfinite(energy) ? std::clamp(energy, 0.0, kMaxDB) : 0.0;
         const double x = l.plot.left() + segment->startTime() / seconds * l.plot.width();
         const double height = db / kMaxDB * l.plot.height();
         QColor colour = levelColor(*level);
         colour.setAlphaF(0.7f);
         p.fillRect(QRectF(x, l.plot.bottom() - height, width, height), colour);
     }
+    p.restore();
 }
 
 void drawBreathStrip(QPainter& p, const Layout& l, const std::vector<SegmentPtr>& segments, double seconds) {
@@ -133,6 +151,8 @@ void drawBreathStrip(QPainter& p, const Layout& l, const std::vector<SegmentPtr>
     p.fillRect(l.strip, kGrid);
     const double width = std::max(kSegmentSeconds / seconds * l.strip.width(), 1.0);
     for (const SegmentPtr& segment : segments) {
+        if (!charted(segment, seconds))
+            continue;
         const auto label = enumFromRaw<BreathLabel>(segment->breathLabelRaw());
         const double x = l.strip.left() + segment->startTime() / seconds * l.strip.width();
         p.fillRect(QRectF(x, l.strip.top(), width + 0.5, l.strip.height()),
@@ -224,14 +244,15 @@ QImage render(SleepSession& session, QSize size) {
 
 bool savePng(SleepSession& session, const QString& path, QString* error, QSize size) {
     const QImage image = render(session, size);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
     if (!image.save(&file, "PNG")) {
-        *error = QStringLiteral("could not encode the picture");
-        file.cancelWriting();
+        *error = file.errorString().isEmpty() ? QStringLiteral("could not encode the picture")
+                                              : file.errorString();
+        file.cancel();
         return false;
     }
     if (!file.commit()) {

@@ -174,7 +174,7 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"backup unwritable", {S("backup"), S("-o"), nowhere}, nowhere, "cannot write", 1},
         {"backup without -o", {S("backup")}, S("backup"), "-o FILE is required", 2},
         {"import missing", {S("import"), missing}, missing, "no such file", 1},
-        {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not a Dormivox backup", 1},
+        {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not valid JSON (at byte 1)", 1},
         {"demo unwritable", {S("demo-night"), S("-o"), nowhere, S("--hours"), S("0.001")}, nowhere, "", 1},
         {"demo bad hours", {S("demo-night"), S("-o"), cli.path(S("x.wav")), S("--hours"), S("-1")}, S("--hours"), "", 2},
         {"data dir is a file", {S("list"), S("--data-dir"), text.fileName()}, text.fileName(), "data directory", 1},
