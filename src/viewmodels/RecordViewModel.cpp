@@ -150,6 +150,7 @@ void RecordViewModel::startSession() {
     fields.remedyIDs = selectedRemedyIDs_.values();
     fields.recordingMode = c_.settings->recordingMode();
     currentSession_ = SleepSession::create(fields);
+    setStartError({});
     segments_.clear();
     audioSamples_.clear();
     clearStorageProblem();
@@ -243,6 +244,7 @@ void RecordViewModel::beginRecording() {
                                                   std::move(onSegment));
     if (error) {
         c_.logger->error(QStringLiteral("Error starting recording: ") + *error);
+        setStartError(*error);
         setState(SessionState::idle());
         return;
     }
@@ -286,7 +288,19 @@ void RecordViewModel::resumeSession() {
     scheduleScreenDim();
 }
 
+QString RecordViewModel::currentSessionId() const {
+    return currentSession_ ? currentSession_->idString() : QString();
+}
+
+void RecordViewModel::setStartError(const QString& error) {
+    if (startError_ == error)
+        return;
+    startError_ = error;
+    emit startErrorChanged();
+}
+
 void RecordViewModel::resetSession() {
+    setStartError({});
     cancelTimer(delayedStartTimer_);
     cancelTimer(autoSaveTimer_);
     setState(SessionState::idle());

@@ -26,6 +26,10 @@ class RecordViewModel : public QObject {
     Q_PROPERTY(QDateTime alarmTime READ alarmTime WRITE setAlarmTime NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged FINAL)
     Q_PROPERTY(bool isScreenDimmed READ isScreenDimmed NOTIFY isScreenDimmedChanged FINAL)
+    /// The capture's own error when the last start failed; empty once a night starts or resets.
+    Q_PROPERTY(QString startError READ startError NOTIFY startErrorChanged FINAL)
+    /// The id of `currentSession` in its standard form; empty without one.
+    Q_PROPERTY(QString currentSessionId READ currentSessionId NOTIFY sessionStateChanged FINAL)
     /// Empty while every store save and clip or episode write of this night succeeded; otherwise
     /// the latest failure's own text. Kept until the controller is reset for the next night.
     Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged FINAL)
@@ -91,6 +95,8 @@ public:
     void setAlarmTime(const QDateTime& time);
     bool showResults() const { return showResults_; }
     bool isScreenDimmed() const { return isScreenDimmed_; }
+    const QString& startError() const { return startError_; }
+    QString currentSessionId() const;
     const QString& storageProblem() const { return storageProblem_; }
     int lostClipCount() const { return lostClipCount_; }
     const SessionPtr& currentSession() const { return currentSession_; }
@@ -107,12 +113,14 @@ signals:
     void selectionChanged();
     void showResultsChanged();
     void isScreenDimmedChanged();
+    void startErrorChanged();
     void storageProblemChanged();
 
 private:
     void setState(SessionState state);
     void setCountdownRemaining(double seconds);
     void setScreenDimmed(bool dimmed);
+    void setStartError(const QString& error);
     void startCountdown();
     void countdownTick();
     void transitionToRecording();
@@ -148,6 +156,7 @@ private:
     SessionPtr currentSession_;
     bool showResults_ = false;
     bool isScreenDimmed_ = false;
+    QString startError_;
     double originalBrightness_ = 1;
     QString storageProblem_;
     int lostClipCount_ = 0;

@@ -159,6 +159,20 @@ TEST_F(RecordViewModelTest, CaptureFailureLogsAndReturnsToIdle) {
     EXPECT_NE(vm->currentSession(), nullptr);
     EXPECT_TRUE(log().contains("[ERROR] [RecordViewModel.cpp:"));
     EXPECT_TRUE(log().contains("] Error starting recording: no audio input device\n"));
+    EXPECT_EQ(vm->startError(), "no audio input device");
+}
+
+TEST_F(RecordViewModelTest, StartErrorClearsWithTheNextStartAndReset) {
+    capture.failWith = "device busy";
+    vm->startSession();
+    capture.failWith.reset();
+    vm->startSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+    EXPECT_TRUE(vm->startError().isEmpty());
+    capture.failWith = "device busy";
+    vm->startSession();
+    vm->resetSession();
+    EXPECT_TRUE(vm->startError().isEmpty());
 }
 
 struct ModeCase {
