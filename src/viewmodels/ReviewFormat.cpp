@@ -1,5 +1,6 @@
 #include "viewmodels/ReviewFormat.h"
 #include <QLocale>
+#include <cstdio>
 #include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -21,18 +22,25 @@ icu::SimpleDateFormat* rowDateFormatter() {
     }();
     return formatter.get();
 }
+// The C library's printf: exact halves round to even (42.5 → "42"), where QString::asprintf
+// rounds them away from zero.
+QString cFormat(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromUtf8(text);
+}
 } // namespace
 
-QString formatScore(float value) { return QString::asprintf("%.0f", double(value)); }
-QString formatPercent(float value) { return QString::asprintf("%.0f%%", double(value)); }
-QString formatRating(float value) { return QString::asprintf("%.1f", double(value)); }
+QString formatScore(float value) { return cFormat("%.0f", double(value)); }
+QString formatPercent(float value) { return cFormat("%.0f%%", double(value)); }
+QString formatRating(float value) { return cFormat("%.1f", double(value)); }
 
 QString formatSignedPercent(float value) {
-    return QString::asprintf("%+.0f%%", value == 0 ? 0.0 : double(value));
+    return cFormat("%+.0f%%", value == 0 ? 0.0 : double(value));
 }
 
 QString breathFlowRowText(float breathFlowScore) {
-    return QString::asprintf("BF %.0f%%", double(breathFlowScore));
+    return cFormat("BF %.0f%%", double(breathFlowScore));
 }
 
 QString nightCountText(long long count, bool english) {
