@@ -1,7 +1,9 @@
 #include "platform/AacFileWriter.h"
+#include "platform/FfmpegError.h"
 #include <cmath>
 
 QString AacFileWriter::open(const QString& path, double sampleRate) {
+    quietFfmpeg();
     if (!(sampleRate >= 1 && sampleRate <= 1e6) || std::floor(sampleRate) != sampleRate)
         return QStringLiteral("unsupported sample rate %1").arg(sampleRate);
     if (QString e = encoder_.prepare(int(sampleRate), kBitRate); !e.isEmpty())

@@ -23,15 +23,6 @@ extern "C" {
 
 namespace {
 
-// Failures are reported to callers as errors; FFmpeg's own console chatter is not wanted.
-void quietFfmpeg() {
-    static const bool once = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
-    }();
-    (void)once;
-}
-
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;

@@ -1,9 +1,14 @@
+#include "platform/AacFileWriter.h"
 #include "platform/AudioFiles.h"
 #include "platform/AudioTestSignals.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -82,6 +87,16 @@ TEST_F(AudioFilesTest, ClipsWrittenOneAfterAnotherDecodeOnTheirOwn) {
     EXPECT_NEAR(rmsOf(again->samples), rmsOf(loud), 0.05 * rmsOf(loud));
     EXPECT_DOUBLE_EQ(info->sampleRate, 22050);
     EXPECT_NEAR(info->durationSeconds, double(tone.size()) / 22050, 0.01);
+}
+
+// A night's clips are written through the writer alone: its encoder's notes must not reach the
+// console either.
+TEST_F(AudioFilesTest, OpeningAClipWriterSilencesFfmpegsConsole) {
+    av_log_set_level(AV_LOG_INFO);
+    AacClipEncoder encoder;
+    AacFileWriter writer(encoder);
+    ASSERT_EQ(writer.open(path("clip.m4a"), 48000), QString());
+    EXPECT_EQ(av_log_get_level(), AV_LOG_QUIET);
 }
 
 TEST_F(AudioFilesTest, CafFloatKeepsSamplesExactly) {
