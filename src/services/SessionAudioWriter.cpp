@@ -3,6 +3,7 @@
 #include "platform/AacFileWriter.h"
 #include "platform/ThreadWakeUp.h"
 #include <QDir>
+#include <QRegularExpression>
 
 struct SessionAudioWriter::Episode {
     explicit Episode(AacClipEncoder& encoder) : writer(encoder) {}
@@ -43,6 +44,8 @@ void SessionAudioWriter::appendToEpisode(Ticket episode, std::vector<float> samp
 }
 
 void SessionAudioWriter::finishEpisode(Ticket episode) { enqueue({Kind::finish, episode, 0, {}, 0, {}}); }
+
+void SessionAudioWriter::removeStaleTemporaries() { enqueue({Kind::sweep, 0, 0, {}, 0, {}}); }
 
 SessionAudioWriter::Ticket SessionAudioWriter::enqueue(Job job) {
     const Ticket ticket = job.ticket;
@@ -105,6 +108,7 @@ void SessionAudioWriter::perform(Job& job) {
     case Kind::begin: return beginEpisode(job);
     case Kind::append: return appendToEpisode(job);
     case Kind::finish: return finishEpisode(job);
+    case Kind::sweep: return sweep();
     }
 }
 
@@ -160,6 +164,21 @@ void SessionAudioWriter::finishEpisode(Job& job) {
         episode_->error = episode_->writer.finish();
     report(job.ticket, episode_->path, episode_->error, episode_->samples, episode_->sampleRate);
     episode_.reset(); // an unfinished temporary file goes with it
+}
+
+// The file muxer's temporary names: the clip's own name and six random letters or digits.
+void SessionAudioWriter::sweep() {
+    const std::optional<QString> root = storage_.sessionAudioDirectory();
+    if (!root || episode_)
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^clip_-?[0-9]+\\.m4a\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    for (const QFileInfo& night : QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& file : QDir(night.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (temporary.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
+                ++removed;
+    if (removed > 0)
+        logger_.info(QStringLiteral("Removed unfinished clip files: %1").arg(removed));
 }
 
 void SessionAudioWriter::report(Ticket ticket, const QString& relativePath, const QString& error,

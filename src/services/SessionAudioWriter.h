@@ -43,6 +43,10 @@ public:
     Ticket beginEpisode(double sampleRate, const QUuid& sessionID, double timestamp);
     void appendToEpisode(Ticket episode, std::vector<float> samples);
     void finishEpisode(Ticket episode);
+    /// Removes the temporary files of writes that never finished (the process was killed while
+    /// writing) from every night's folder, in turn with the writes asked for: none of them is
+    /// open then, unless an episode of an earlier night is still open, and then none is removed.
+    void removeStaleTemporaries();
 
     /// Blocks until everything asked so far is written, then hands the outcomes out.
     void waitForIdle();
@@ -56,7 +60,7 @@ signals:
     void written(const SessionAudioWriter::Outcome& outcome);
 
 private:
-    enum class Kind { clip, begin, append, finish };
+    enum class Kind { clip, begin, append, finish, sweep };
     struct Job {
         Kind kind;
         Ticket ticket;
@@ -74,6 +78,7 @@ private:
     void beginEpisode(Job& job);
     void appendToEpisode(Job& job);
     void finishEpisode(Job& job);
+    void sweep();
     /// Opens the target file of a job; the file name, or empty with *error.
     QString openTarget(AacFileWriter& writer, const Job& job, QString* relativePath, QString* error);
     void report(Ticket ticket, const QString& relativePath, const QString& error, std::size_t samples,

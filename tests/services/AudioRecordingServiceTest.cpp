@@ -245,3 +245,25 @@ TEST_F(AudioRecordingServiceTest, ABusyOwnerThreadLosesNoSegmentUntilAMinuteIsWa
     EXPECT_TRUE(logLines().contains("Audio segments dropped: 2"));
 }
 } // namespace
+
+namespace {
+// A write killed half-way leaves its temporary file beside the clip it was to become.
+TEST_F(AudioRecordingServiceTest, StartRemovesOnlyTheClipWritersUnfinishedFiles) {
+    const QDir earlier(dir.filePath("AudioSessions/0A1B2C3D-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(earlier.mkpath("."));
+    const struct {
+        const char* name;
+        bool kept;
+    } files[] = {{"clip_125.m4a.Ab3dE9", false}, {"clip_-3.m4a.000000", false},
+                 {"clip_125.m4a", true},        {"clip_125.m4a.tmp", true},
+                 {"notes.m4a.Ab3dE9", true},    {"clip_125.m4a.Ab3dE9x", true}};
+    for (const auto& f : files) {
+        QFile file(earlier.filePath(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(start(), std::nullopt);
+    service->audioWriter().waitForIdle();
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(earlier.filePath(f.name)), f.kept) << f.name;
+}
+} // namespace
