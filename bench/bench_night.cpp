@@ -1,10 +1,12 @@
 // The main thread through a whole 8-hour 48-kHz night of continuous snoring, with the real
-// capture service, segment classifier, clip writer and a file-backed store: how long the main
-// thread is busy with each piece of night work (a segment, a clip's hand-off, an auto-save, the
-// stop), worst and 99th percentile, plus the process's peak memory. Run one mode per process
-// (--benchmark_filter) for a clean peak. The writer works on its own thread as it would live;
-// the loop waits for it where a live night would wait for the microphone (not timed). Clip
-// outcomes reach the main thread with the next buffer's hand-off, as in a night replayed by hand.
+// capture service, segment worker, clip writer and a file-backed store: how long the main thread
+// is busy with each piece of night work, worst and 99th percentile, plus the process's peak
+// memory. The pieces: handing a finished segment over ("segment hand-over"), taking a classified
+// segment in with its clip or episode hand-off to the writer ("segment"), taking a written clip's
+// record ("clip hand-off"), any other buffer, the periodic auto-save, and the stop. Run one mode
+// per process (--benchmark_filter) for a clean peak. The workers run on their own threads as they
+// would live; the loop waits for them where a live night would wait for the microphone (not
+// timed), and takes their results as the main thread's wake-up would.
 #include "QtBenchmarkMain.h"
 #include "models/AppPaths.h"
 #include "models/ModelContainer.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -39,16 +42,25 @@ std::vector<float> snoring(std::size_t samples) {
     return out;
 }
 
-/// Busy times of one kind of work, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> ms, double p) {
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, std::size_t(p * double(ms.size())))];
+}
+
+/// Busy times of one kind of work, in milliseconds: on the wall clock (what the window waits,
+/// including any time the machine gave to other threads) and on the main thread's own CPU clock.
 struct Busy {
-    std::vector<double> ms;
-    double percentile(double p) {
-        if (ms.empty())
-            return 0;
-        std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, std::size_t(p * double(ms.size())))];
-    }
+    std::vector<double> ms, cpuMs;
 };
+using Timing = std::pair<double, double>; ///< wall, CPU
 
 struct Night {
     explicit Night(const char* mode)
@@ -69,38 +81,48 @@ struct Night {
     }
     ~Night() { setDocumentsDirectory({}); }
 
-    template <typename F> double timed(F&& work) {
+    template <typename F> Timing timed(F&& work) {
         QElapsedTimer timer;
+        const double cpu = threadCpuMs();
         timer.start();
         work();
-        return double(timer.nsecsElapsed()) / 1e6;
+        return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
+    }
+    void record(const std::string& kind, Timing t) {
+        busy[kind].ms.push_back(t.first);
+        busy[kind].cpuMs.push_back(t.second);
     }
 
     void run(int segments, const std::vector<float>& audio) {
         std::size_t pos = 0;
         std::vector<float> buffer(kFrames);
-        const long long total = (long long)segments * (long long)(kRate * 5);
+        const long long segmentFrames = (long long)(kRate * 5);
+        const long long total = (long long)segments * segmentFrames;
         for (long long delivered = 0; delivered < total; delivered += kFrames) {
             for (float& s : buffer) {
                 s = audio[pos];
                 pos = (pos + 1) % audio.size();
             }
             const std::size_t linked = vm.currentSession()->segments().size();
-            const double tick = timed([&] { clock.advance(kFrames / kRate); });
+            const Timing tick = timed([&] { clock.advance(kFrames / kRate); });
             if (vm.currentSession()->segments().size() != linked)
-                busy["auto-save"].ms.push_back(tick);
-            const std::size_t before = vm.segments().size();
+                record("auto-save", tick);
             const std::size_t clips = vm.audioSamples().size();
-            const double ms = timed([&] { input->deliver(buffer); });
-            if (vm.segments().size() != before)
-                busy["segment"].ms.push_back(ms);
-            else if (vm.audioSamples().size() != clips)
-                busy["clip hand-off"].ms.push_back(ms);
-            else
-                busy["buffer"].ms.push_back(ms);
+            const Timing t = timed([&] { input->deliver(buffer); });
+            const bool handedOver = (delivered + kFrames) / segmentFrames != delivered / segmentFrames;
+            record(handedOver ? "segment hand-over" : vm.audioSamples().size() != clips ? "clip hand-off" : "buffer", t);
+            takeSegments();
             // A live night gives the writer 5 s per segment; here the loop waits for it instead.
             capture.audioWriter().waitForBacklog(1);
         }
+    }
+
+    void takeSegments() {
+        analyzer.worker().waitForBacklog(0);
+        const std::size_t before = vm.segments().size();
+        const Timing t = timed([&] { analyzer.worker().deliverResults(); });
+        if (vm.segments().size() != before)
+            record("segment", t);
     }
 
     QTemporaryDir dir;
@@ -121,8 +143,10 @@ struct Night {
 void report(benchmark::State& state, Night& night) {
     for (auto& [kind, busy] : night.busy) {
         state.counters[kind + " n"] = double(busy.ms.size());
-        state.counters[kind + " p99 ms"] = busy.percentile(0.99);
-        state.counters[kind + " max ms"] = busy.percentile(1.0);
+        state.counters[kind + " p99 ms"] = percentile(busy.ms, 0.99);
+        state.counters[kind + " max ms"] = percentile(busy.ms, 1.0);
+        state.counters[kind + " cpu p99 ms"] = percentile(busy.cpuMs, 0.99);
+        state.counters[kind + " cpu max ms"] = percentile(busy.cpuMs, 1.0);
     }
     std::map<QString, int> levels;
     for (const auto& segment : night.vm.segments())
@@ -140,7 +164,7 @@ void nightOf(benchmark::State& state, const char* mode) {
     for (auto _ : state) {
         Night night(mode);
         night.run(int(state.range(0) * 720), audio);
-        night.busy["stop"].ms.push_back(night.timed([&] { night.vm.stopSession(); }));
+        night.record("stop", night.timed([&] { night.vm.stopSession(); }));
         state.counters["stop returned with files pending"] = night.vm.isWritingAudio() ? 1 : 0;
         night.capture.audioWriter().waitForIdle();
         state.counters["clips stored"] = double(night.vm.currentSession()->audioSamples().size());

@@ -179,12 +179,16 @@ SegmentClassification SnoreDetectionEngine::classifySegment(const std::vector<fl
 
 SegmentClassification SnoreDetectionEngine::classifySegment(const float* samples, std::size_t count,
                                                             float) {
-    if (!samples)
-        count = 0;
+    return classifySegment(std::span<const float>(samples, samples ? count : 0), currentEvidence());
+}
+
+SegmentClassification SnoreDetectionEngine::classifySegment(std::span<const float> segment,
+                                                            const ClassifierEvidence& evidence) {
+    const float* samples = segment.data();
+    const std::size_t count = segment.size();
     const float dBFS = dsp::levelDBFS(samples, count);
     const SegmentClassification result{SnoreLevel::silence, classifyBreathing(samples, count),
                                        dsp::splFromDBFS(dBFS)};
-    const ClassifierEvidence evidence = currentEvidence();
     if (dBFS <= kSilenceCeilingDBFS) {
         updateHistory(0);
         return result;

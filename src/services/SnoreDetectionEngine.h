@@ -1,6 +1,8 @@
 #pragma once
 // Classifies every 5-second segment by snoring loudness (SnoreLevel) and breathing stability
-// (BreathLabel), and scores finished nights. Used on the main thread only; no lock.
+// (BreathLabel), and scores finished nights. No lock: during a night the classifier reading is
+// taken on the main thread (currentEvidence) and the segment is classified with it on the segment
+// worker, which alone touches the engine's state then.
 #include "dsp/BreathingWindows.h"
 #include "dsp/PowerSpectrum.h"
 #include "models/AppLogger.h"
@@ -72,6 +74,10 @@ public:
     /// value to the level history and logs every result except the quiet-segment outcomes.
     SegmentClassification classifySegment(const float* samples, std::size_t count, float averageDB);
     SegmentClassification classifySegment(const std::vector<float>& samples, float averageDB);
+    /// The same decision, judged with a classifier reading taken earlier by currentEvidence().
+    SegmentClassification classifySegment(std::span<const float> samples, const ClassifierEvidence& evidence);
+    /// The classifier reading as a classification made now sees it (the reading's thread).
+    ClassifierEvidence currentEvidence() const;
 
     /// Breathing stability from the 2-second loudness envelope; no side effects.
     BreathLabel classifyBreathing(const float* samples, std::size_t count) const;
@@ -110,7 +116,6 @@ public:
                                      float bdi);
 
 private:
-    ClassifierEvidence currentEvidence() const;
     SegmentFeatures analyse(const float* samples, std::size_t count, float dBFS);
     void spectralRatios(const float* samples, std::size_t count, SegmentFeatures& f);
     SegmentClassification classifyByClassifier(const ClassifierEvidence& e, float dBFS,

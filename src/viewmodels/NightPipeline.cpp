@@ -106,7 +106,7 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
 }
 
 // Pumps the file through the night on its own clock; false when a stop was requested. The night
-// runs ahead of the clip writer by a few segments at most.
+// runs ahead of the segment classifier and the clip writer by a few segments at most.
 bool NightPipeline::replay(Rig& rig, double durationSeconds, const std::function<void(double)>& progress) {
     const double rate = rig.input->sampleRate();
     bool complete = true;
@@ -119,6 +119,8 @@ bool NightPipeline::replay(Rig& rig, double durationSeconds, const std::function
         rig.clock.advance(AudioInput::kBufferFrames / rate);
         if (!rig.input->pump())
             break;
+        rig.analyzer.worker().waitForBacklog(kAnalysisBacklog);
+        rig.analyzer.worker().deliverResults();
         rig.capture.audioWriter().waitForBacklog(kWriterBacklog);
         if (progress)
             progress(std::min(1.0, rig.input->framesDelivered() / rate / durationSeconds));

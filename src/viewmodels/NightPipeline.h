@@ -46,6 +46,7 @@ public:
 private:
     struct Rig;
     static constexpr std::size_t kWriterBacklog = 4;
+    static constexpr std::size_t kAnalysisBacklog = 2;
     bool replay(Rig& rig, double durationSeconds, const std::function<void(double)>& progress);
 
     ModelContext& context_;

@@ -1,6 +1,7 @@
 #pragma once
 // The real services behind the night controller's ports.
 #include "services/AudioRecordingService.h"
+#include "services/SegmentAnalyzer.h"
 #include "services/SnoreDetectionEngine.h"
 #include "viewmodels/NightPorts.h"
 
@@ -34,12 +35,14 @@ private:
 
 class AnalyzerAdapter final : public NightAnalyzer {
 public:
-    explicit AnalyzerAdapter(SnoreDetectionEngine& engine) : engine_(engine) {}
-    void setSensitivity(SensitivityLevel level) override { engine_.setSensitivity(level); }
-    void setSampleRate(float rate) override { engine_.setSampleRate(rate); }
-    SegmentClassification classifySegment(const std::vector<float>& samples, float averageDB) override {
-        return engine_.classifySegment(samples, averageDB);
+    explicit AnalyzerAdapter(SnoreDetectionEngine& engine) : worker_(engine) {}
+    void setSensitivity(SensitivityLevel level) override { sensitivity_ = level; }
+    void classifySegment(CapturedSegment segment, Classified done) override {
+        worker_.classify(std::move(segment), sensitivity_, std::move(done));
     }
+    void finishClassifying() override { worker_.waitForIdle(); }
+    /// The segment worker (a night replayed by hand takes its results and paces itself to it).
+    SegmentAnalyzer& worker() { return worker_; }
     float computeSnoreScore(const std::vector<SegmentPtr>& s, float minutes) override {
         return SnoreDetectionEngine::computeSnoreScore(s, minutes);
     }
@@ -54,7 +57,8 @@ public:
     }
 
 private:
-    SnoreDetectionEngine& engine_;
+    SegmentAnalyzer worker_;
+    SensitivityLevel sensitivity_ = SensitivityLevel::medium;
 };
 
 class SleepSoundAdapter final : public NightSleepSound {

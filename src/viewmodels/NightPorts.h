@@ -45,10 +45,16 @@ signals:
 /// The segment classifier and the night metrics.
 class NightAnalyzer {
 public:
+    /// Runs on the main thread with the segment handed back.
+    using Classified = std::function<void(const SegmentClassification& verdict, CapturedSegment segment)>;
+
     virtual ~NightAnalyzer() = default;
+    /// For the segments handed in from now on.
     virtual void setSensitivity(SensitivityLevel level) = 0;
-    virtual void setSampleRate(float rate) = 0;
-    virtual SegmentClassification classifySegment(const std::vector<float>& samples, float averageDB) = 0;
+    /// Classifies off the main thread; done runs later, in the order the segments were handed in.
+    virtual void classifySegment(CapturedSegment segment, Classified done) = 0;
+    /// Runs done for every segment handed in so far before it returns.
+    virtual void finishClassifying() = 0;
     virtual float computeSnoreScore(const std::vector<SegmentPtr>& segments, float totalMinutes) = 0;
     virtual float computeBreathFlowScore(const std::vector<SegmentPtr>& segments) = 0;
     virtual float computeBDI(const std::vector<SegmentPtr>& segments, float totalHours) = 0;

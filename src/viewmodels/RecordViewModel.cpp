@@ -224,9 +224,9 @@ void RecordViewModel::beginRecording() {
     applySensitivity();
     QPointer<RecordViewModel> self(this);
     const SessionPtr night = currentSession_;
-    auto onSegment = [self, night](float db, std::vector<float> samples, double rate) {
+    auto onSegment = [self, night](float, std::vector<float> samples, double rate) {
         if (self)
-            self->handleCapturedSegment(night, db, std::move(samples), rate);
+            self->handleCapturedSegment(night, std::move(samples), rate);
     };
     const auto error = c_.capture->startRecording(currentSession_->id(), currentRecordingMode(),
                                                   std::move(onSegment));
@@ -247,14 +247,24 @@ void RecordViewModel::beginRecording() {
                     QStringLiteral(", mode: ") + c_.settings->recordingMode());
 }
 
-// Segments still in flight when their night stopped, or from an earlier night, are dropped.
-void RecordViewModel::handleCapturedSegment(const SessionPtr& night, float db,
-                                            std::vector<float> samples, double rate) {
+bool RecordViewModel::isCapturing(const SessionPtr& night) const {
     const bool capturing = state_.kind == SessionState::Kind::recording ||
                            state_.kind == SessionState::Kind::paused;
-    if (!capturing || night != currentSession_)
+    return capturing && night && night == currentSession_;
+}
+
+// Segments still in flight when their night stopped, or from an earlier night, are dropped. The
+// segment keeps the recording time at which it was handed over.
+void RecordViewModel::handleCapturedSegment(const SessionPtr& night, std::vector<float> samples,
+                                            double rate) {
+    if (!isCapturing(night))
         return;
-    processSegment(db, std::move(samples), rate);
+    QPointer<RecordViewModel> self(this);
+    c_.analyzer->classifySegment({std::move(samples), rate, elapsedTime_},
+                                 [self, night](const SegmentClassification& verdict, CapturedSegment segment) {
+                                     if (self && self->isCapturing(night))
+                                         self->processSegment(verdict, std::move(segment));
+                                 });
 }
 
 // MARK: pause, resume, reset
@@ -351,57 +361,58 @@ void RecordViewModel::restoreScreen() {
 
 // MARK: segments and episodes
 
-void RecordViewModel::processSegment(float db, std::vector<float> samples, double sampleRate) {
-    c_.analyzer->setSampleRate(float(sampleRate));
-    const SegmentClassification verdict = c_.analyzer->classifySegment(samples, db);
-    segments_.push_back(std::make_shared<SleepSegment>(elapsedTime_, verdict.snoreLevel,
-                                                       verdict.breathLabel, verdict.energydB));
+void RecordViewModel::processSegment(const SegmentClassification& verdict, CapturedSegment segment) {
+    const double at = segment.elapsed;
+    segments_.push_back(std::make_shared<SleepSegment>(at, verdict.snoreLevel, verdict.breathLabel,
+                                                       verdict.energydB));
     c_.logger->info(QStringLiteral("Segment #%1: %2, energy=%3dB, elapsed=%4s")
                         .arg(segments_.size())
                         .arg(rawValue(verdict.snoreLevel), printfFormat("%.1f", verdict.energydB),
-                             printfFormat("%.0f", elapsedTime_)));
+                             printfFormat("%.0f", at)));
 
     const RecordingMode mode = currentRecordingMode();
     const bool snoring = isSnoring(verdict.snoreLevel);
     if (isEpisodeMode(mode)) {
         if (snoring) {
-            addToEpisode(std::move(samples), sampleRate);
+            addToEpisode(std::move(segment));
         } else {
-            if (episodeSamples_ > 0 && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
+            if (episodeSamples_ > 0 && at - lastSnoreTime_ > kEpisodeGapThreshold)
                 flushEpisode();
             if (mode == RecordingMode::snoreEpisodesAndSounds && verdict.snoreLevel == SnoreLevel::noise)
-                saveClip(std::move(samples), sampleRate, verdict.snoreLevel);
+                saveClip(std::move(segment), verdict.snoreLevel);
         }
         return;
     }
     const bool keep = mode == RecordingMode::snoreOnly ? snoring : verdict.snoreLevel != SnoreLevel::silence;
     if (keep)
-        saveClip(std::move(samples), sampleRate, verdict.snoreLevel);
+        saveClip(std::move(segment), verdict.snoreLevel);
 }
 
 // The episode's audio goes to the writer segment by segment; only its length is kept here.
-void RecordViewModel::addToEpisode(std::vector<float> samples, double sampleRate) {
-    if (episodeSamples_ > 0 && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
+void RecordViewModel::addToEpisode(CapturedSegment segment) {
+    const double at = segment.elapsed;
+    if (episodeSamples_ > 0 && at - lastSnoreTime_ > kEpisodeGapThreshold)
         flushEpisode();
     if (episodeSamples_ == 0) {
-        episodeStartTime_ = elapsedTime_;
-        episodeSampleRate_ = sampleRate;
-        episode_ = c_.capture->beginEpisode(sampleRate, currentSession_->id(), episodeStartTime_);
+        episodeStartTime_ = at;
+        episodeSampleRate_ = segment.sampleRate;
+        episode_ = c_.capture->beginEpisode(segment.sampleRate, currentSession_->id(), episodeStartTime_);
     }
-    episodeSamples_ += samples.size();
-    c_.capture->appendToEpisode(episode_, std::move(samples));
-    lastSnoreTime_ = elapsedTime_;
+    episodeSamples_ += segment.samples.size();
+    c_.capture->appendToEpisode(episode_, std::move(segment.samples));
+    lastSnoreTime_ = at;
     // Continuous snoring is written in pieces of at most this length.
     if (double(episodeSamples_) >= kMaxEpisodeSeconds * episodeSampleRate_)
         flushEpisode();
 }
 
-void RecordViewModel::saveClip(std::vector<float> samples, double sampleRate, SnoreLevel level) {
+void RecordViewModel::saveClip(CapturedSegment segment, SnoreLevel level) {
     if (!currentSession_)
         return;
-    const float duration = float(samples.size()) / float(sampleRate);
-    expectClip(c_.capture->writeClip(std::move(samples), sampleRate, currentSession_->id(), elapsedTime_),
-               elapsedTime_, duration, level, 0);
+    const float duration = float(segment.samples.size()) / float(segment.sampleRate);
+    expectClip(c_.capture->writeClip(std::move(segment.samples), segment.sampleRate, currentSession_->id(),
+                                     segment.elapsed),
+               segment.elapsed, duration, level, 0);
 }
 
 void RecordViewModel::flushEpisode() {
@@ -529,8 +540,9 @@ void RecordViewModel::stopSession() {
     c_.sleepSound->stop();
     c_.alarm->cancelAlarm();
     // Capture stops first: it hands over the segments still waiting for this thread, and their
-    // audio belongs in the episode that is written next.
+    // audio, once classified, belongs in the episode that is written next.
     c_.capture->stopRecording();
+    c_.analyzer->finishClassifying();
     flushEpisode();
     if (!currentSession_ || !modelContext_) {
         setState(SessionState::idle());
@@ -550,9 +562,7 @@ void RecordViewModel::stopSession() {
 }
 
 void RecordViewModel::autoSaveSession() {
-    const bool capturing = state_.kind == SessionState::Kind::recording ||
-                           state_.kind == SessionState::Kind::paused;
-    if (!capturing || !currentSession_ || !modelContext_)
+    if (!isCapturing(currentSession_) || !modelContext_)
         return;
     currentSession_->setEndDate(c_.scheduler->now());
     linkRecords(true);

@@ -72,7 +72,8 @@ public:
     /// The app is about to become inactive or hidden, or to quit.
     Q_INVOKABLE void autoSaveSession();
 
-    void processSegment(float db, std::vector<float> samples, double sampleRate);
+    /// A classified segment joins the night (its record, and its audio as the mode asks).
+    void processSegment(const SegmentClassification& verdict, CapturedSegment segment);
     void flushEpisode();
 
     const SessionState& sessionState() const { return state_; }
@@ -137,10 +138,10 @@ private:
     void cancelTimer(Scheduler::TimerId& id);
     void applySensitivity();
     RecordingMode currentRecordingMode() const;
-    void handleCapturedSegment(const SessionPtr& night, float db, std::vector<float> samples,
-                               double rate);
-    void addToEpisode(std::vector<float> samples, double sampleRate);
-    void saveClip(std::vector<float> samples, double sampleRate, SnoreLevel level);
+    bool isCapturing(const SessionPtr& night) const;
+    void handleCapturedSegment(const SessionPtr& night, std::vector<float> samples, double rate);
+    void addToEpisode(CapturedSegment segment);
+    void saveClip(CapturedSegment segment, SnoreLevel level);
     void expectClip(NightCapture::ClipTicket ticket, double timestamp, float duration, SnoreLevel level,
                     int episodeNumber);
     void clipWritten(quint64 ticket, const QString& path, const QString& error);

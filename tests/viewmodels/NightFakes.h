@@ -81,12 +81,23 @@ public:
 class FakeAnalyzer : public NightAnalyzer {
 public:
     void setSensitivity(SensitivityLevel level) override { sensitivity = level; }
-    void setSampleRate(float rate) override { sampleRate = rate; }
-    SegmentClassification classifySegment(const std::vector<float>&, float) override {
+    /// Scripted levels, in the order handed in; at once, or when finished while deferred.
+    void classifySegment(CapturedSegment segment, Classified done) override {
         const SnoreLevel level = script.empty() ? SnoreLevel::silence : script.front();
         if (!script.empty())
             script.pop_front();
-        return {level, BreathLabel::normal, 42.5f};
+        waiting.push_back([=, segment = std::move(segment)]() mutable {
+            done({level, BreathLabel::normal, 42.5f}, std::move(segment));
+        });
+        if (!deferred)
+            finishClassifying();
+    }
+    void finishClassifying() override {
+        while (!waiting.empty()) {
+            auto next = std::move(waiting.front());
+            waiting.pop_front();
+            next();
+        }
     }
     float computeSnoreScore(const std::vector<SegmentPtr>& s, float minutes) override {
         scoredSegments = s.size();
@@ -101,8 +112,9 @@ public:
     }
 
     std::deque<SnoreLevel> script;
+    bool deferred = false; ///< results wait for finishClassifying()
+    std::deque<std::function<void()>> waiting;
     SensitivityLevel sensitivity = SensitivityLevel::veryLow;
-    float sampleRate = 0;
     std::size_t scoredSegments = 0;
     float scoredMinutes = -1;
     std::array<float, 3> qualityInputs{};

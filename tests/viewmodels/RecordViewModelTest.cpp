@@ -373,6 +373,32 @@ TEST_F(RecordViewModelTest, SegmentsAfterTheStopAreDropped) {
     EXPECT_TRUE(vm->segments().empty());
 }
 
+// Classification runs off the main thread: a result arrives later than its segment was handed
+// over, and the stop waits for the ones still out.
+TEST_F(RecordViewModelTest, LateResultsKeepTheirHandOverTimeAndOrderAndTheStopTakesThemIn) {
+    settings.setRecordingMode("Snore Episodes");
+    vm->startSession();
+    analyzer.deferred = true;
+    deliver(5, SnoreLevel::loud);
+    deliver(10, SnoreLevel::silence);
+    deliver(15, SnoreLevel::epic);
+    emit capture.elapsedTimeChanged(40);
+    EXPECT_TRUE(vm->segments().empty());
+    scheduler.advance(60);
+    vm->stopSession();
+    capture.finishWrites();
+
+    const auto nights = storedNights();
+    ASSERT_EQ(nights.size(), 1u);
+    std::vector<std::pair<double, QString>> stored;
+    for (const auto& segment : nights[0]->segments())
+        stored.emplace_back(segment->startTime(), segment->snoreLevel());
+    EXPECT_EQ(stored, (std::vector<std::pair<double, QString>>{{5, "Loud"}, {10, "Silence"}, {15, "Epic"}}));
+    ASSERT_EQ(nights[0]->audioSamples().size(), 1u);
+    EXPECT_EQ(nights[0]->audioSamples()[0]->timestamp(), 5);
+    EXPECT_EQ(nights[0]->audioSamples()[0]->duration(), 10.f); // both snoring segments
+}
+
 TEST_F(RecordViewModelTest, FormatsElapsedTime) {
     emit capture.elapsedTimeChanged(3725.9);
     EXPECT_EQ(vm->formattedElapsedTime(), "01:02:05");
