@@ -71,11 +71,10 @@ ListView {
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "trash"; color: "white" }
                 Label { text: Texts.t("Delete", "Удалить"); color: "white"; font.pixelSize: 12 }
             }
-            TapHandler {
-                onTapped: {
-                    rowItem.swipe.close()
-                    list.deleteRequested(rowItem.sessionId)
-                }
+            // The delegate filters the presses of its swipe items; taps arrive through this.
+            SwipeDelegate.onClicked: {
+                rowItem.swipe.close()
+                list.deleteRequested(rowItem.sessionId)
             }
         }
         /// The right-click menu.
@@ -87,9 +86,11 @@ ListView {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: {
+            // Popped once the release is delivered: a menu opened while the handler still
+            // holds the release ignores the next press.
+            onTapped: (point) => {
                 list.currentIndex = rowItem.index
-                rowMenu.popup()
+                Qt.callLater(rowMenu.popup, rowItem, point.position.x, point.position.y)
             }
         }
         Menu {
