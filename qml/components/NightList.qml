@@ -84,14 +84,9 @@ ListView {
             list.currentIndex = index
             list.openRequested(sessionId)
         }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            // Popped once the release is delivered: a menu opened while the handler still
-            // holds the release ignores the next press.
-            onTapped: (point) => {
-                list.currentIndex = rowItem.index
-                Qt.callLater(rowMenu.popup, rowItem, point.position.x, point.position.y)
-            }
+        RightClickMenu {
+            menu: rowMenu
+            onTapped: list.currentIndex = rowItem.index
         }
         Menu {
             id: rowMenu
