@@ -32,11 +32,11 @@ public slots:
             &capture_, &analyzer_, &sleepSound_, &alarm_, &screen_, &AppSettings::shared(),
             &AppLogger::shared(), &clock_});
         night_->setup(&store_->mainContext());
-        AppContext::install({&store_->mainContext(), &clock_, &AudioPlayerFactory::system(),
+        AppContext::install({&store_->mainContext(), &clock_, &players_,
                              night_.get(), &screen_, [](const QUuid&) {},
                              NightMetricFunctions::engine(),
                              SessionExportFunctions::exportService()});
-        hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_);
+        hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_, players_);
         hooks_->resetSettings();
     }
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -55,6 +55,7 @@ private:
     FakeAnalyzer analyzer_;
     FakeSleepSound sleepSound_;
     FakeAlarm alarm_;
+    FakePlayerFactory players_;
     DesktopScreenControl screen_;
     std::unique_ptr<ModelContainer> store_;
     std::unique_ptr<RecordViewModel> night_;

@@ -2,8 +2,10 @@
 // What the screen tests reach beyond the screens: the manual clock, the fakes behind the night
 // controller and the settings. Exposed to QML as the singleton TestHooks (module DormivoxTest).
 #include "../viewmodels/NightFakes.h"
+#include "common/FakePlayer.h"
 #include "platform/Scheduler.h"
 #include <QObject>
+#include <QVariant>
 
 class ModelContainer;
 
@@ -11,7 +13,7 @@ class TestHooks : public QObject {
     Q_OBJECT
 public:
     TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
-              QObject* parent = nullptr);
+              FakePlayerFactory& players, QObject* parent = nullptr);
 
     /// Moves the night controller's clock, firing its due timers.
     Q_INVOKABLE void advanceClock(double seconds);
@@ -23,8 +25,20 @@ public:
     Q_INVOKABLE void failNextStart(const QString& error);
     Q_INVOKABLE int storedNightCount() const;
 
+    /// A night analysed by the real pipeline from a generated recording of `minutes` (5-s clips
+    /// of every snoring segment); its id. The same arguments give the same night.
+    Q_INVOKABLE QString seedAnalysedNight(double minutes, double snoringShare, int seed);
+    /// Edits a stored night for the cases a recording cannot make: "bdi", "breathFlowScore",
+    /// "endDate" (null: none), "factorIDs", "clipCount" (keeps the first n clips), "silent" (every segment silence).
+    Q_INVOKABLE void setNightValue(const QString& id, const QString& field, const QVariant& value);
+    /// Files the screens opened for playing, in order.
+    Q_INVOKABLE QStringList playedFiles() const { return players_.opened; }
+    Q_INVOKABLE void resetPlayers();
+
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
     ModelContainer& store_;
+    FakePlayerFactory& players_;
+    std::vector<std::shared_ptr<class SleepSession>> edited_; ///< edits live in these objects
 };
