@@ -22,10 +22,10 @@ void NightChartItem::setViewModel(QObject* object) {
     if (viewModel == viewModel_)
         return;
     if (viewModel_)
-        disconnect(viewModel_, nullptr, this, nullptr);
+        disconnect(viewModel_.data(), nullptr, this, nullptr);
     viewModel_ = viewModel;
     if (viewModel_)
-        connect(viewModel_, &ResultsViewModel::sessionChanged, this, &NightChartItem::reload);
+        connect(viewModel_.data(), &ResultsViewModel::sessionChanged, this, &NightChartItem::reload);
     reload();
     emit viewModelChanged();
 }

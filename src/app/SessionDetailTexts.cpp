@@ -4,6 +4,7 @@
 #include "models/Localization.h"
 #include "viewmodels/ResultsViewModel.h"
 #include <QLocale>
+#include <algorithm>
 
 namespace ResultsFormat {
 
@@ -72,12 +73,12 @@ void SessionDetailTexts::setViewModel(QObject* object) {
     if (viewModel == viewModel_)
         return;
     if (viewModel_)
-        disconnect(viewModel_, nullptr, this, nullptr);
+        disconnect(viewModel_.data(), nullptr, this, nullptr);
     viewModel_ = viewModel;
     if (viewModel_) {
         for (auto signal : {&ResultsViewModel::sessionChanged, &ResultsViewModel::samplesChanged,
                             &ResultsViewModel::currentSampleIndexChanged})
-            connect(viewModel_, signal, this, &SessionDetailTexts::changed);
+            connect(viewModel_.data(), signal, this, &SessionDetailTexts::changed);
     }
     emit changed();
 }
@@ -206,14 +207,14 @@ QVariantList SessionDetailTexts::remedyChips() const {
     return s ? ResultsFormat::remedyChips(s->remedyIDs()) : QVariantList();
 }
 
-QVariantList SessionDetailTexts::snoreLegend() {
+QVariantList SessionDetailTexts::snoreLegend() const {
     QVariantList list;
     for (SnoreLevel level : {SnoreLevel::noise, SnoreLevel::quiet, SnoreLevel::light, SnoreLevel::loud, SnoreLevel::epic})
         list.append(QVariantMap{{"raw", rawValue(level)}, {"name", localizedName(level)}});
     return list;
 }
 
-QVariantList SessionDetailTexts::breathLegend() {
+QVariantList SessionDetailTexts::breathLegend() const {
     QVariantList list;
     for (BreathLabel label : allCases<BreathLabel>())
         list.append(QVariantMap{{"raw", rawValue(label)}, {"name", localizedName(label)}});

@@ -89,8 +89,8 @@ public:
     bool hasRemedies() const;
     QVariantList factorChips() const;
     QVariantList remedyChips() const;
-    static QVariantList snoreLegend();
-    static QVariantList breathLegend();
+    QVariantList snoreLegend() const;
+    QVariantList breathLegend() const;
 
 signals:
     void changed();

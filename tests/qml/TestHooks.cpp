@@ -6,6 +6,7 @@
 #include "viewmodels/NightPipeline.h"
 #include "viewmodels/RecordViewModel.h"
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QUuid>
 
@@ -85,7 +86,8 @@ void TestHooks::setNightValue(const QString& id, const QString& field, const QVa
         night->setFactorIDs(value.toStringList());
     else if (field == QLatin1String("silent")) {
         // Every segment becomes silence at the same time and level.
-        for (const SegmentPtr& segment : night->segments()) {
+        const std::vector<SegmentPtr> segments = night->segments();
+        for (const SegmentPtr& segment : segments) {
             night->removeSegment(segment);
             night->addSegment(std::make_shared<SleepSegment>(segment->startTime(), SnoreLevel::silence,
                                                              BreathLabel::normal, segment->energydB()));
