@@ -100,10 +100,10 @@ private:
     void header() {
         text(t("Night report", "Отчёт о сне"), font(22, QFont::Bold));
         const QLocale locale(english() ? QLocale::English : QLocale::Russian, english() ? QLocale::UnitedStates : QLocale::Russia);
-        QString when = locale.toString(d_.start.toLocalTime().date(), QLocale::LongFormat) + QStringLiteral(",  ") +
-                       d_.start.toLocalTime().toString(QStringLiteral("HH:mm"));
-        if (d_.end)
-            when += QStringLiteral(" — ") + d_.end->toLocalTime().toString(QStringLiteral("HH:mm"));
+        QString when = locale.toString(d_.night.startDate.toLocalTime().date(), QLocale::LongFormat) + QStringLiteral(",  ") +
+                       d_.night.startDate.toLocalTime().toString(QStringLiteral("HH:mm"));
+        if (d_.night.endDate)
+            when += QStringLiteral(" — ") + d_.night.endDate->toLocalTime().toString(QStringLiteral("HH:mm"));
         when += QStringLiteral("   ·   ") + d_.formattedDuration;
         y_ += 4;
         text(when, font(11), kSecondary);
@@ -120,18 +120,18 @@ private:
     void facts() {
         heading(t("Summary", "Итоги"));
         const double column = kContentWidth / 3;
-        const bool elevated = d_.bdi > kElevatedBdi;
-        factRow(kMargin, QStringLiteral("Snore Score"), number("%.0f", d_.snoreScore));
-        factRow(kMargin + column, QStringLiteral("BreathFlow"), number("%.0f%%", d_.breathFlowScore));
+        const bool elevated = d_.night.bdi > kElevatedBdi;
+        factRow(kMargin, QStringLiteral("Snore Score"), number("%.0f", d_.night.snoreScore));
+        factRow(kMargin + column, QStringLiteral("BreathFlow"), number("%.0f%%", d_.night.breathFlowScore));
         factRow(kMargin + 2 * column, t("BDI (events per hour)", "ИНД (событий в час)"),
-                number("%.1f", d_.bdi) + (elevated ? t("  Elevated", "  Повышенный") : QString()),
+                number("%.1f", d_.night.bdi) + (elevated ? t("  Elevated", "  Повышенный") : QString()),
                 elevated ? kRed : kText);
         y_ += 40;
         factRow(kMargin, t("Breathing rate", "Дыхательная частота"),
-                number("%.1f ", d_.breathingRate) + t("br/min", "вд/мин"));
-        factRow(kMargin + column, t("Sleep quality", "Качество сна"), number("%.0f", d_.sleepQuality));
+                number("%.1f ", d_.night.breathingRate) + t("br/min", "вд/мин"));
+        factRow(kMargin + column, t("Sleep quality", "Качество сна"), number("%.0f", d_.night.sleepQuality));
         factRow(kMargin + 2 * column, t("Rest rating", "Оценка отдыха"),
-                d_.restRating ? QStringLiteral("%1/5").arg(*d_.restRating) : QStringLiteral("—"));
+                d_.night.restRating ? QStringLiteral("%1/5").arg(*d_.night.restRating) : QStringLiteral("—"));
         y_ += 40;
         text(t("Recording mode: ", "Режим записи: ") + d_.recordingMode, font(9), kSecondary);
     }
@@ -142,7 +142,7 @@ private:
         const QRectF strip(plot.left(), plot.bottom() + 40, plot.width(), 18);
         const NightChart::Palette palette = NightChart::lightPalette();
         NightChart::drawLevelAxis(p_, plot, palette, 8);
-        NightChart::drawTimeAxis(p_, plot, d_.start, d_.seconds, palette, 8, strip);
+        NightChart::drawTimeAxis(p_, plot, d_.night.startDate, d_.seconds, palette, 8, strip);
         NightChart::drawBars(p_, plot, d_.segments, d_.seconds);
         p_.setFont(font(9, QFont::DemiBold));
         p_.setPen(kText);
@@ -217,10 +217,10 @@ private:
     }
 
     void notes() {
-        if (d_.notes.isEmpty())
+        if (d_.night.notes.value_or(QString()).isEmpty())
             return;
         heading(t("Notes", "Заметки"));
-        text(d_.notes, font(10));
+        text(*d_.night.notes, font(10));
     }
 
     void clips() {
@@ -242,7 +242,7 @@ private:
     }
     void clipRow(const NightReportClip& clip, double x, double y, double width) {
         const auto level = enumFromRaw<SnoreLevel>(clip.levelRaw).value_or(SnoreLevel::quiet);
-        const QString time = d_.start.addSecs(qint64(clip.timestamp)).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        const QString time = d_.night.startDate.addSecs(qint64(clip.timestamp)).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         p_.setPen(Qt::NoPen);
         p_.setBrush(NightChart::levelColor(level));
         p_.drawEllipse(QPointF(x + 3, y + 6), 3, 3);
@@ -272,18 +272,10 @@ private:
 NightReportData snapshot(SleepSession& session, ModelContext* context) {
     NightReportData d;
     d.language = AppSettings::shared().appLanguage();
-    d.start = session.startDate();
-    d.end = session.endDate();
+    d.night = session.fields();
     d.formattedDuration = session.formattedDuration();
     const auto mode = enumFromRaw<RecordingMode>(session.recordingMode());
     d.recordingMode = mode ? localizedName(*mode) : session.recordingMode();
-    d.snoreScore = session.snoreScore();
-    d.breathFlowScore = session.breathFlowScore();
-    d.bdi = session.bdi();
-    d.breathingRate = session.breathingRate();
-    d.sleepQuality = session.sleepQuality();
-    d.restRating = session.restRating();
-    d.notes = session.notes().value_or(QString());
     d.segments = NightChart::sortedSegments(session);
     d.seconds = NightChart::nightSeconds(session, d.segments);
     const auto minutes = session.snoreMinutesByLevel();
@@ -294,8 +286,8 @@ NightReportData snapshot(SleepSession& session, ModelContext* context) {
         if (!sample->isMarkedNotSnoring())
             d.clips.push_back({sample->timestamp(), sample->duration(), sample->snoreLevelRaw(), sample->isProtected()});
     std::stable_sort(d.clips.begin(), d.clips.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
-    d.factorNames = catalogNames(session.factorIDs(), Factor::defaults(), context ? context->fetchFactors() : std::nullopt);
-    d.remedyNames = catalogNames(session.remedyIDs(), Remedy::defaults(), context ? context->fetchRemedies() : std::nullopt);
+    d.factorNames = catalogNames(d.night.factorIDs, Factor::defaults(), context ? context->fetchFactors() : std::nullopt);
+    d.remedyNames = catalogNames(d.night.remedyIDs, Remedy::defaults(), context ? context->fetchRemedies() : std::nullopt);
     for (SnoreLevel level : allCases<SnoreLevel>())
         d.levelNames.append(localizedName(level));
     for (BreathLabel label : allCases<BreathLabel>())

@@ -23,13 +23,9 @@ struct NightReportClip {
 
 struct NightReportData {
     QString language; ///< the appLanguage the texts follow
-    QDateTime start;
-    std::optional<QDateTime> end;
+    SleepSessionFields night; ///< the stored values
     QString formattedDuration;
-    QString recordingMode;
-    float snoreScore = 0, breathFlowScore = 0, bdi = 0, breathingRate = 0, sleepQuality = 0;
-    std::optional<int> restRating;
-    QString notes;
+    QString recordingMode; ///< its name
     std::vector<SegmentPtr> segments; ///< by start time; their fields never change
     double seconds = 60;              ///< what the chart spans
     std::vector<float> minutesByLevel; ///< index = SnoreLevel
