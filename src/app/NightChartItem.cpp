@@ -96,6 +96,11 @@ void SnoreChartItem::tapAt(qreal x) {
     emit segmentTapped(starts_[std::size_t(index)]);
 }
 
+qreal SnoreChartItem::xForTime(double seconds) const {
+    const QRectF plot = plotRect();
+    return plot.left() + seconds / seconds_ * plot.width();
+}
+
 const SleepSegment* SnoreChartItem::selectedSegment() const {
     return selected_ >= 0 && selected_ < int(plotted_.size()) ? plotted_[std::size_t(selected_)].get() : nullptr;
 }

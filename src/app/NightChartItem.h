@@ -65,6 +65,8 @@ public:
     /// Selects the plotted segment whose start is nearest to the time under x (item
     /// coordinates) and reports it; nothing happens without plotted segments.
     Q_INVOKABLE void tapAt(qreal x);
+    /// Where a time of the night (seconds since its start) lies across the item.
+    Q_INVOKABLE qreal xForTime(double seconds) const;
     /// Index into starts (ascending) of the start nearest to t; the earlier wins a tie; −1 when
     /// starts is empty.
     static int nearestIndex(const std::vector<double>& starts, double t);

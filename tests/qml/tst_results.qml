@@ -153,14 +153,24 @@ TestCase {
     function test_tapOnChartPlaysTheNearestSegmentsClip() {
         const view = open(snoringNight)
         const chart = findByName(view, "snoreChart")
-        verify(chart.plottedCount > 0)
+        const count = Number(findByName(view, "clipPosition").text.split(" / ")[1])
+        verify(chart.plottedCount > 0 && count > 1)
+        for (let i = 1; i < count; ++i)
+            mouseClick(findByName(view, "nextButton"))
+        const last = seconds(findByName(view, "clipTimestamp").text)
+        for (let i = 1; i < count; ++i)
+            mouseClick(findByName(view, "previousButton"))
+        compare(findByName(view, "clipPosition").text, "1 / " + count)
         verify(!findByName(view, "selectionLine").visible)
-        mouseClick(chart, chart.width * 0.55, chart.height / 2)
+
+        mouseClick(chart, chart.xForTime(last + 2), chart.height / 2)
         verify(chart.hasSelection)
         verify(findByName(view, "selectionLine").visible)
+        verify(Math.abs(chart.selectedStartTime - last) <= 2.5, chart.selectedStartTime + " vs " + last)
         compare(TestHooks.playedFiles().length, 1)
-        const clipTime = seconds(findByName(view, "clipTimestamp").text)
-        verify(Math.abs(clipTime - chart.selectedStartTime) < 31, clipTime + " vs " + chart.selectedStartTime)
+        const played = seconds(findByName(view, "clipTimestamp").text)
+        verify(Math.abs(played - chart.selectedStartTime) < 30, played + " vs " + chart.selectedStartTime)
+        verify(findByName(view, "clipPosition").text !== "1 / " + count)
         compare(findByName(view, "playButton").icon, "pause.circle.fill")
     }
 
