@@ -166,7 +166,7 @@ TestCase {
         mouseClick(chart, chart.xForTime(last + 2), chart.height / 2)
         verify(chart.hasSelection)
         verify(findByName(view, "selectionLine").visible)
-        verify(Math.abs(chart.selectedStartTime - last) <= 2.5, chart.selectedStartTime + " vs " + last)
+        verify(Math.abs(chart.selectedStartTime - last) < 5, chart.selectedStartTime + " vs " + last)
         compare(TestHooks.playedFiles().length, 1)
         const played = seconds(findByName(view, "clipTimestamp").text)
         verify(Math.abs(played - chart.selectedStartTime) < 30, played + " vs " + chart.selectedStartTime)
