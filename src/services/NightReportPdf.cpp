@@ -123,7 +123,7 @@ private:
         const bool elevated = d_.night.bdi > kElevatedBdi;
         factRow(kMargin, QStringLiteral("Snore Score"), number("%.0f", d_.night.snoreScore));
         factRow(kMargin + column, QStringLiteral("BreathFlow"), number("%.0f%%", d_.night.breathFlowScore));
-        factRow(kMargin + 2 * column, t("BDI (events per hour)", "ИНД (событий в час)"),
+        factRow(kMargin + 2 * column, t("BDI (events per hour)", "BDI (событий в час)"),
                 number("%.1f", d_.night.bdi) + (elevated ? t("  Elevated", "  Повышенный") : QString()),
                 elevated ? kRed : kText);
         y_ += 40;
