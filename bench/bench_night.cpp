@@ -23,7 +23,7 @@ public:
     void resumeRecording() override {}
     void stopRecording() override {}
     std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>&, double, const QUuid&,
-                                                   double timestamp) override {
+                                                   double timestamp, QString*) override {
         return QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(timestamp));
     }
     void setElapsed(double seconds) { emit elapsedTimeChanged(seconds); }

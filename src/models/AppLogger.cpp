@@ -91,7 +91,8 @@ void AppLogger::clearLogs() {
 }
 
 // Keeps the last kTrimKeepBytes, starting at the first whole line inside them so that the file
-// stays valid UTF-8 and never begins with half an entry.
+// stays valid UTF-8 and never begins with half an entry. When no whole line fits (the last one is
+// longer than the kept part), its tail is kept from the first whole character on.
 void AppLogger::trimIfNeeded() {
     const QFileInfo info(path_);
     if (path_.isEmpty() || !info.exists() || info.size() <= kTrimThresholdBytes)
@@ -105,7 +106,7 @@ void AppLogger::trimIfNeeded() {
     if (start < 1)
         return;
     const qsizetype newline = bytes.indexOf('\n', start - 1);
-    if (newline >= 0) {
+    if (newline >= 0 && newline + 1 < bytes.size()) {
         start = newline + 1;
     } else {
         while (start < bytes.size() && (uchar(bytes[start]) & 0xC0) == 0x80)

@@ -91,8 +91,10 @@ public:
     // Session audio storage.
     std::optional<QString> sessionAudioDirectory() const { return storage_.sessionAudioDirectory(); }
     std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double sampleRate,
-                                                   const QUuid& sessionID, double timestamp) {
-        return storage_.saveAudioClipFromBuffer(samples, sampleRate, sessionID, timestamp);
+                                                   const QUuid& sessionID, double timestamp,
+                                                   QString* error = nullptr) {
+        return storage_.saveAudioClipFromBuffer(samples.data(), samples.size(), sampleRate, sessionID,
+                                                timestamp, error);
     }
     void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudio(sessionID); }
     double storageUsedMB() const { return storage_.storageUsedMB(); }

@@ -33,10 +33,13 @@ std::optional<QString> SessionAudioStorage::clipFileName(double timestamp) {
 
 std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float* samples, std::size_t count,
                                                                     double sampleRate, const QUuid& sessionID,
-                                                                    double timestamp) {
+                                                                    double timestamp, QString* failure) {
     const std::optional<QString> root = sessionAudioDirectory();
-    if (!root)
+    if (!root) {
+        if (failure)
+            *failure = QStringLiteral("no documents directory");
         return std::nullopt;
+    }
     const QString night = folderName(sessionID);
     const QString folder = QDir(*root).filePath(night);
     QDir().mkpath(folder); // a failure shows up as a failed write below
@@ -54,6 +57,8 @@ std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float*
         return kRootName + QLatin1Char('/') + night + QLatin1Char('/') + *fileName;
     }
     logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);
+    if (failure)
+        *failure = error;
     return std::nullopt;
 }
 

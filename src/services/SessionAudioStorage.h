@@ -24,10 +24,11 @@ public:
     static std::optional<QString> clipFileName(double timestamp);
 
     /// Writes the clip and returns its path relative to the documents directory
-    /// ("AudioSessions/<ID>/clip_T.m4a"), or absent when nothing was written (then logged).
-    /// A clip with the same whole-second timestamp replaces the earlier file.
+    /// ("AudioSessions/<ID>/clip_T.m4a"), or absent when nothing was written (then logged, and
+    /// the reason in *error). A clip with the same whole-second timestamp replaces the earlier file.
     std::optional<QString> saveAudioClipFromBuffer(const float* samples, std::size_t count, double sampleRate,
-                                                   const QUuid& sessionID, double timestamp);
+                                                   const QUuid& sessionID, double timestamp,
+                                                   QString* error = nullptr);
     std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double sampleRate,
                                                    const QUuid& sessionID, double timestamp) {
         return saveAudioClipFromBuffer(samples.data(), samples.size(), sampleRate, sessionID, timestamp);

@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 
 namespace {
+NightResult failure(const QString& error) {
+    NightResult result;
+    result.error = error;
+    return result;
+}
+
 QDateTime defaultStart(const QString& path, double durationSeconds) {
     return QFileInfo(path).lastModified().addMSecs(-qint64(durationSeconds * 1000));
 }
@@ -34,9 +40,9 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     QString error;
     const auto info = readAudioFileInfo(path, &error);
     if (!info)
-        return {nullptr, path + QStringLiteral(": ") + error};
+        return failure(path + QStringLiteral(": ") + error);
     if (info->durationSeconds < kMinimumSeconds)
-        return {nullptr, path + QStringLiteral(": recording shorter than 5 seconds")};
+        return failure(path + QStringLiteral(": recording shorter than 5 seconds"));
 
     QTemporaryDir scratch;
     auto settings = nightSettings(scratch, options);
@@ -74,7 +80,7 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     night.setSelectedRemedyIDs(options.remedyIDs);
     night.startSession();
     if (night.sessionState().kind != SessionState::Kind::recording || !input)
-        return {nullptr, path + QStringLiteral(": could not start the night")};
+        return failure(path + QStringLiteral(": could not start the night"));
 
     const double rate = input->sampleRate();
     bool interrupted = false;
@@ -95,6 +101,6 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     clock.setNow(night.currentSession()->startDate().addMSecs(qint64(recorded * 1000)));
     night.stopSession();
     if (night.sessionState().kind != SessionState::Kind::finished)
-        return {nullptr, path + QStringLiteral(": the night could not be stored")};
-    return {night.currentSession(), {}, interrupted};
+        return failure(path + QStringLiteral(": the night could not be stored"));
+    return {night.currentSession(), {}, interrupted, night.storageProblem(), night.lostClipCount()};
 }

@@ -24,6 +24,10 @@ struct NightResult {
     SessionPtr session; ///< the stored night; null on failure
     QString error;      ///< why there is no night
     bool interrupted = false;
+    /// The night controller's storageProblem and lostClipCount: empty and 0 when the night and
+    /// every clip of it were stored whole.
+    QString storageProblem;
+    int lostClipCount = 0;
 };
 
 class NightPipeline {

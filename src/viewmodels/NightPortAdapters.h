@@ -17,8 +17,9 @@ public:
     void resumeRecording() override { service_.resumeRecording(); }
     void stopRecording() override { service_.stopRecording(); }
     std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double rate,
-                                                   const QUuid& sessionID, double timestamp) override {
-        return service_.saveAudioClipFromBuffer(samples, rate, sessionID, timestamp);
+                                                   const QUuid& sessionID, double timestamp,
+                                                   QString* error) override {
+        return service_.saveAudioClipFromBuffer(samples, rate, sessionID, timestamp, error);
     }
 
 private:

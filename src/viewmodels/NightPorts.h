@@ -25,11 +25,12 @@ public:
     virtual void pauseRecording() = 0;
     virtual void resumeRecording() = 0;
     virtual void stopRecording() = 0;
-    /// Writes one clip; its path relative to the documents directory, or none on failure.
+    /// Writes one clip; its path relative to the documents directory, or none on failure (with
+    /// the reason in *error).
     virtual std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples,
                                                            double sampleRate,
                                                            const QUuid& sessionID,
-                                                           double timestamp) = 0;
+                                                           double timestamp, QString* error) = 0;
 signals:
     void elapsedTimeChanged(double seconds);
     void currentLevelChanged(float level);

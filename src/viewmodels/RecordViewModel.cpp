@@ -152,6 +152,7 @@ void RecordViewModel::startSession() {
     currentSession_ = SleepSession::create(fields);
     segments_.clear();
     audioSamples_.clear();
+    clearStorageProblem();
     cancelTimer(delayedStartTimer_);
 
     if (sleepDelay_ != SleepDelay::none) {
@@ -304,6 +305,7 @@ void RecordViewModel::resetSession() {
     episodeBuffer_.shrink_to_fit();
     episodeCounter_ = 0;
     lastSnoreTime_ = 0;
+    clearStorageProblem();
 }
 
 // MARK: screen dimming
@@ -395,10 +397,13 @@ void RecordViewModel::addToEpisode(const std::vector<float>& samples, double sam
 void RecordViewModel::saveClip(const std::vector<float>& samples, double sampleRate, SnoreLevel level) {
     if (!currentSession_)
         return;
+    QString error;
     const auto path = c_.capture->saveAudioClipFromBuffer(samples, sampleRate, currentSession_->id(),
-                                                          elapsedTime_);
-    if (!path)
+                                                          elapsedTime_, &error);
+    if (!path) {
+        reportStorageProblem(error, true);
         return;
+    }
     const float duration = float(samples.size()) / float(sampleRate);
     audioSamples_.push_back(std::make_shared<AudioSample>(elapsedTime_, duration, *path, level));
 }
@@ -407,8 +412,11 @@ void RecordViewModel::flushEpisode() {
     if (episodeBuffer_.empty() || !currentSession_)
         return;
     ++episodeCounter_;
+    QString error;
     const auto path = c_.capture->saveAudioClipFromBuffer(episodeBuffer_, episodeSampleRate_,
-                                                          currentSession_->id(), episodeStartTime_);
+                                                          currentSession_->id(), episodeStartTime_, &error);
+    if (!path)
+        reportStorageProblem(error, true);
     if (path) {
         const float duration = float(episodeBuffer_.size()) / float(episodeSampleRate_);
         audioSamples_.push_back(
@@ -447,8 +455,25 @@ void RecordViewModel::scoreSession() {
 // writes them again.
 void RecordViewModel::saveToStore() {
     modelContext_->insert(currentSession_);
-    if (!modelContext_->save())
-        c_.logger->warn(QStringLiteral("Session save failed: ") + modelContext_->lastError());
+    if (modelContext_->save())
+        return;
+    c_.logger->warn(QStringLiteral("Session save failed: ") + modelContext_->lastError());
+    reportStorageProblem(modelContext_->lastError(), false);
+}
+
+void RecordViewModel::reportStorageProblem(const QString& problem, bool lostClip) {
+    storageProblem_ = problem.isEmpty() ? QStringLiteral("unknown error") : problem;
+    if (lostClip)
+        ++lostClipCount_;
+    emit storageProblemChanged();
+}
+
+void RecordViewModel::clearStorageProblem() {
+    if (storageProblem_.isEmpty() && lostClipCount_ == 0)
+        return;
+    storageProblem_.clear();
+    lostClipCount_ = 0;
+    emit storageProblemChanged();
 }
 
 void RecordViewModel::stopSession() {

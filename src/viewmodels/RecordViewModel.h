@@ -26,6 +26,11 @@ class RecordViewModel : public QObject {
     Q_PROPERTY(QDateTime alarmTime READ alarmTime WRITE setAlarmTime NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged FINAL)
     Q_PROPERTY(bool isScreenDimmed READ isScreenDimmed NOTIFY isScreenDimmedChanged FINAL)
+    /// Empty while every store save and clip or episode write of this night succeeded; otherwise
+    /// the latest failure's own text. Kept until the controller is reset for the next night.
+    Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged FINAL)
+    /// Clips and episodes of this night whose write failed.
+    Q_PROPERTY(int lostClipCount READ lostClipCount NOTIFY storageProblemChanged FINAL)
 
 public:
     struct Collaborators {
@@ -86,6 +91,8 @@ public:
     void setAlarmTime(const QDateTime& time);
     bool showResults() const { return showResults_; }
     bool isScreenDimmed() const { return isScreenDimmed_; }
+    const QString& storageProblem() const { return storageProblem_; }
+    int lostClipCount() const { return lostClipCount_; }
     const SessionPtr& currentSession() const { return currentSession_; }
     const std::vector<SegmentPtr>& segments() const { return segments_; }
     const std::vector<AudioSamplePtr>& audioSamples() const { return audioSamples_; }
@@ -100,6 +107,7 @@ signals:
     void selectionChanged();
     void showResultsChanged();
     void isScreenDimmedChanged();
+    void storageProblemChanged();
 
 private:
     void setState(SessionState state);
@@ -121,6 +129,8 @@ private:
     void linkRecords(bool skipLinked);
     void scoreSession();
     void saveToStore();
+    void reportStorageProblem(const QString& problem, bool lostClip);
+    void clearStorageProblem();
 
     Collaborators c_;
     QPointer<ModelContext> modelContext_;
@@ -139,6 +149,8 @@ private:
     bool showResults_ = false;
     bool isScreenDimmed_ = false;
     double originalBrightness_ = 1;
+    QString storageProblem_;
+    int lostClipCount_ = 0;
 
     Scheduler::TimerId countdownTimer_ = 0;
     Scheduler::TimerId screenDimTimer_ = 0;

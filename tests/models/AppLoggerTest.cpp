@@ -99,4 +99,18 @@ TEST_F(AppLoggerTest, TrimKeepsWholeLinesOfTheLastHalfMegabyte) {
         EXPECT_NE(logger.readLogs(), "Логи пусты");
     }
 }
+TEST_F(AppLoggerTest, TrimOfAnOverlongLastEntryKeepsItsTailFromAWholeCharacter) {
+    // A short entry, then one of 1,049,999 bytes of two-byte characters; the byte cut falls
+    // inside a character.
+    const QByteArray longEntry = QByteArray("ж").repeated(524'999) + "\n";
+    const QByteArray content = QByteArray("head!\n") + longEntry;
+    ASSERT_EQ(content.size(), 1'050'005);
+    writeAll(path, content);
+    AppLogger logger(path);
+    const QByteArray after = readAll(path);
+    EXPECT_EQ(after.size(), AppLogger::kTrimKeepBytes - 1);
+    EXPECT_TRUE(content.endsWith(after));
+    EXPECT_TRUE(after.startsWith("ж"));
+    EXPECT_NE(logger.readLogs(), "Логи пусты");
+}
 } // namespace

@@ -23,10 +23,13 @@ public:
         recording = false;
     }
     std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double rate,
-                                                   const QUuid&, double timestamp) override {
+                                                   const QUuid&, double timestamp,
+                                                   QString* error) override {
         writes.push_back({samples.size(), rate, timestamp});
-        if (failWrites)
+        if (failWrites) {
+            *error = QStringLiteral("No space left on device");
             return std::nullopt;
+        }
         return QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(timestamp));
     }
     /// Moves recording time and delivers one segment of n samples, as the capture would.

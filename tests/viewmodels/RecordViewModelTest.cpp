@@ -2,8 +2,10 @@
 #include "models/ModelContainer.h"
 #include "viewmodels/RecordViewModel.h"
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 using Kind = SessionState::Kind;
@@ -257,6 +259,50 @@ TEST_F(RecordViewModelTest, StopWritesTheOpenEpisodeScoresAndStoresTheNight) {
     EXPECT_EQ(night->sleepQuality(), 60.4f);
     EXPECT_TRUE(log().contains("] Session saved: segments=1, audioSamples=1, snoreScore=12.3, "
                                "breathFlow=87.7, sleepQuality=60\n"));
+}
+
+TEST_F(RecordViewModelTest, AFailedClipWriteLeavesNoRecordAndTheNightStillSaves) {
+    settings.setRecordingMode("Snore Only");
+    vm->startSession();
+    QSignalSpy problem(vm.get(), &RecordViewModel::storageProblemChanged);
+    capture.failWrites = true;
+    deliver(5, SnoreLevel::loud);
+    capture.failWrites = false;
+    deliver(10, SnoreLevel::loud);
+    vm->stopSession();
+    EXPECT_EQ(problem.count(), 1);
+    EXPECT_EQ(vm->storageProblem(), "No space left on device");
+    EXPECT_EQ(vm->lostClipCount(), 1);
+    ASSERT_EQ(storedNights().size(), 1u);
+    EXPECT_EQ(storedNights()[0]->segments().size(), 2u);
+    ASSERT_EQ(storedNights()[0]->audioSamples().size(), 1u);
+    EXPECT_EQ(storedNights()[0]->audioSamples()[0]->timestamp(), 10);
+    vm->resetSession();
+    EXPECT_EQ(vm->storageProblem(), "");
+    EXPECT_EQ(vm->lostClipCount(), 0);
+    EXPECT_EQ(problem.count(), 2);
+}
+
+TEST_F(RecordViewModelTest, AFailedStoreSaveStaysVisibleThroughTheResults) {
+    const QString path = dir.filePath("store.sqlite");
+    auto fileStore = ModelContainer::open(path, nullptr, 0);
+    ASSERT_TRUE(fileStore);
+    vm->setup(&fileStore->mainContext());
+    vm->startSession();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    vm->autoSaveSession();
+    EXPECT_FALSE(vm->storageProblem().isEmpty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    vm->stopSession(); // this save succeeds; the earlier failure is still this night's news
+    EXPECT_TRUE(vm->showResults());
+    EXPECT_FALSE(vm->storageProblem().isEmpty());
+    EXPECT_EQ(vm->lostClipCount(), 0);
+    EXPECT_TRUE(log().contains("] Session save failed: "));
+    vm->startSession();
+    EXPECT_TRUE(vm->storageProblem().isEmpty());
 }
 
 TEST_F(RecordViewModelTest, StopWithoutStoreContextStillStopsEverything) {
