@@ -1,5 +1,6 @@
 #include "app/NightChartItem.h"
 #include "models/AppSettings.h"
+#include "services/DecimalFormat.h"
 #include "services/NightChart.h"
 #include "viewmodels/ResultsViewModel.h"
 #include <QPainter>
@@ -127,7 +128,7 @@ QColor SnoreChartItem::selectedLevelColor() const {
 
 QString SnoreChartItem::selectedEnergy() const {
     const SleepSegment* s = selectedSegment();
-    return s ? QString::asprintf("%.0f dB", double(s->energydB())) : QString();
+    return s ? fixedDecimal(s->energydB(), 0) + QStringLiteral(" dB") : QString();
 }
 
 BreathChartItem::BreathChartItem(QQuickItem* parent) : NightChartItem(parent) {}

@@ -2,6 +2,7 @@
 #include "models/AppSettings.h"
 #include "models/CatalogItem.h"
 #include "models/Localization.h"
+#include "services/DecimalFormat.h"
 #include "viewmodels/ResultsViewModel.h"
 #include <QLocale>
 #include <algorithm>
@@ -24,17 +25,17 @@ template <typename Item> QVariantList chips(const QStringList& ids, const std::v
 } // namespace
 
 QString bdiText(float bdi, bool english) {
-    return QString::asprintf("BDI: %.1f/", double(bdi)) + (english ? QStringLiteral("hr") : QStringLiteral("час"));
+    return QStringLiteral("BDI: ") + fixedDecimal(bdi, 1) + QLatin1Char('/') + (english ? QStringLiteral("hr") : QStringLiteral("час"));
 }
 
 bool isBdiElevated(float bdi) { return bdi > kElevatedBdi; }
 bool isBreathFlowStable(float score) { return score >= kStableBreathFlow; }
 
 QString amountText(double value, const char* english, const char* russian, bool isEnglish) {
-    return QString::asprintf("%.1f ", value) + QString::fromUtf8(isEnglish ? english : russian);
+    return fixedDecimal(value, 1) + QLatin1Char(' ') + QString::fromUtf8(isEnglish ? english : russian);
 }
 
-QString shareText(float percentage) { return QString::asprintf("(%.0f%%)", double(percentage)); }
+QString shareText(float percentage) { return QLatin1Char('(') + fixedDecimal(percentage, 0) + QStringLiteral("%)"); }
 
 QString positionText(int index, int count) { return QStringLiteral("%1 / %2").arg(index + 1).arg(count); }
 
@@ -117,7 +118,7 @@ double SessionDetailTexts::snoreScore() const {
     return s ? s->snoreScore() : 0;
 }
 
-QString SessionDetailTexts::formattedSnoreScore() const { return QString::asprintf("%.0f", snoreScore()); }
+QString SessionDetailTexts::formattedSnoreScore() const { return fixedDecimal(snoreScore(), 0); }
 
 QString SessionDetailTexts::snoreScoreColor() const {
     const SleepSession* s = sessionOf(viewModel_);

@@ -3,6 +3,7 @@
 #include "models/Localization.h"
 #include "models/ModelContext.h"
 #include "models/AppSettings.h"
+#include "services/DecimalFormat.h"
 #include "services/NightChart.h"
 #include <QLocale>
 #include <QPageSize>
@@ -73,7 +74,8 @@ public:
 private:
     QString t(const char* en, const char* ru) const { return localized(en, ru, d_.language); }
     bool english() const { return isEnglishLanguage(d_.language); }
-    QString number(const char* format, double v) const { return QString::asprintf(format, v); }
+    /// C's fixed-point format ("%.1f" rounds 2.25 to 2.2), as on screen.
+    static QString number(int digits, double v) { return fixedDecimal(v, digits); }
 
     void ensureRoom(double height) {
         if (y_ + height <= kPageHeight - kMargin - 30)
@@ -121,15 +123,15 @@ private:
         heading(t("Summary", "Итоги"));
         const double column = kContentWidth / 3;
         const bool elevated = d_.night.bdi > kElevatedBdi;
-        factRow(kMargin, QStringLiteral("Snore Score"), number("%.0f", d_.night.snoreScore));
-        factRow(kMargin + column, QStringLiteral("BreathFlow"), number("%.0f%%", d_.night.breathFlowScore));
+        factRow(kMargin, QStringLiteral("Snore Score"), number(0, d_.night.snoreScore));
+        factRow(kMargin + column, QStringLiteral("BreathFlow"), number(0, d_.night.breathFlowScore) + QLatin1Char('%'));
         factRow(kMargin + 2 * column, t("BDI (events per hour)", "BDI (событий в час)"),
-                number("%.1f", d_.night.bdi) + (elevated ? t("  Elevated", "  Повышенный") : QString()),
+                number(1, d_.night.bdi) + (elevated ? t("  Elevated", "  Повышенный") : QString()),
                 elevated ? kRed : kText);
         y_ += 40;
         factRow(kMargin, t("Breathing rate", "Дыхательная частота"),
-                number("%.1f ", d_.night.breathingRate) + t("br/min", "вд/мин"));
-        factRow(kMargin + column, t("Sleep quality", "Качество сна"), number("%.0f", d_.night.sleepQuality));
+                number(1, d_.night.breathingRate) + QLatin1Char(' ') + t("br/min", "вд/мин"));
+        factRow(kMargin + column, t("Sleep quality", "Качество сна"), number(0, d_.night.sleepQuality));
         factRow(kMargin + 2 * column, t("Rest rating", "Оценка отдыха"),
                 d_.night.restRating ? QStringLiteral("%1/5").arg(*d_.night.restRating) : QStringLiteral("—"));
         y_ += 40;
@@ -185,7 +187,7 @@ private:
         if (!any)
             text(t("No snoring", "Храпа нет"), font(10), kSecondary);
         y_ += 4;
-        text(t("Total snoring time: ", "Общее время храпа: ") + number("%.1f ", d_.totalSnoreMinutes) + t("min", "мин"),
+        text(t("Total snoring time: ", "Общее время храпа: ") + number(1, d_.totalSnoreMinutes) + QLatin1Char(' ') + t("min", "мин"),
              font(10, QFont::DemiBold));
     }
     void levelRow(SnoreLevel level, float minutes, float share) {
@@ -197,7 +199,7 @@ private:
         p_.setPen(kText);
         p_.drawText(QRectF(kMargin + 16, y_, 150, 14), Qt::AlignLeft | Qt::AlignVCenter, d_.levelNames.value(int(level)));
         p_.drawText(QRectF(kMargin + 170, y_, 90, 14), Qt::AlignRight | Qt::AlignVCenter,
-                    number("%.1f ", minutes) + t("min", "мин") + number("  (%.0f%%)", share));
+                    number(1, minutes) + QLatin1Char(' ') + t("min", "мин") + QStringLiteral("  (") + number(0, share) + QStringLiteral("%)"));
         const QRectF bar(kMargin + 280, y_ + 4, kContentWidth - 280, 6);
         QColor faint = colour;
         faint.setAlphaF(0.3f);
@@ -250,7 +252,7 @@ private:
         p_.setPen(kText);
         p_.drawText(QRectF(x + 10, y, width - 10, kClipRow), Qt::AlignLeft | Qt::AlignVCenter,
                     time + QStringLiteral("  ") + d_.levelNames.value(int(level)) +
-                        number("  %.1f ", clip.duration) + t("sec", "сек") + (clip.isProtected ? QStringLiteral(" ✓") : QString()));
+                        QStringLiteral("  ") + number(1, clip.duration) + QLatin1Char(' ') + t("sec", "сек") + (clip.isProtected ? QStringLiteral(" ✓") : QString()));
     }
 
     void disclaimer() {
