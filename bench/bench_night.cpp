@@ -1,121 +1,156 @@
-// The night controller on the main thread: one 48-kHz segment processed (classified, recorded,
-// episode bookkeeping; clip writes stubbed), on average and in the night's first episode; the stop
-// of an 8-hour night; and the peak memory of an 8-hour night of continuous snoring.
+// The main thread through a whole 8-hour 48-kHz night of continuous snoring, with the real
+// capture service, segment classifier, clip writer and a file-backed store: how long the main
+// thread is busy with each piece of night work (a segment, a clip's hand-off, an auto-save, the
+// stop), worst and 99th percentile, plus the process's peak memory. Run one mode per process
+// (--benchmark_filter) for a clean peak. The writer works on its own thread as it would live;
+// the loop waits for it where a live night would wait for the microphone (not timed). Clip
+// outcomes reach the main thread with the next buffer's hand-off, as in a night replayed by hand.
 #include "QtBenchmarkMain.h"
+#include "models/AppPaths.h"
 #include "models/ModelContainer.h"
+#include "platform/AudioInputPush.h"
 #include "services/SnoreDetectionEngine.h"
 #include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
 constexpr double kRate = 48000;
-constexpr std::size_t kSegment = std::size_t(kRate * 5);
+constexpr int kFrames = 4096;
 
-class StubCapture final : public NightCapture {
-public:
-    std::optional<QString> startRecording(const QUuid&, RecordingMode, SegmentCallback) override {
-        return std::nullopt;
-    }
-    void pauseRecording() override {}
-    void resumeRecording() override {}
-    void stopRecording() override {}
-    std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>&, double, const QUuid&,
-                                                   double timestamp, QString*) override {
-        return QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(timestamp));
-    }
-    void setElapsed(double seconds) { emit elapsedTimeChanged(seconds); }
-};
-
-std::vector<float> snoringSegment() {
-    std::vector<float> samples(kSegment);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+/// 5 s of snoring-like bursts: a low buzz with harmonics, 1.2 s in every 3.5 s.
+std::vector<float> snoring(std::size_t samples) {
+    std::vector<float> out(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
         const double t = double(i) / kRate;
-        const double envelope = std::fmod(t, 3.5) < 1.2 ? 1.0 : 0.05;
-        samples[i] = float(0.3 * envelope * std::sin(2 * M_PI * 120 * t));
+        const double phase = std::fmod(t, 3.5);
+        const double envelope = phase < 1.2 ? std::sin(M_PI * phase / 1.2) : 0.02;
+        double tone = 0;
+        for (int h = 1; h <= 4; ++h)
+            tone += std::sin(2 * M_PI * 110 * h * t) / h;
+        out[i] = float(0.35 * envelope * tone);
     }
-    return samples;
+    return out;
 }
 
+/// Busy times of one kind of work, in milliseconds.
+struct Busy {
+    std::vector<double> ms;
+    double percentile(double p) {
+        if (ms.empty())
+            return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, std::size_t(p * double(ms.size())))];
+    }
+};
+
 struct Night {
-    Night()
+    explicit Night(const char* mode)
         : settings(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat)),
-          logger(QString()), container(ModelContainer::openInMemory()), engine(scheduler, logger),
-          analyzer(engine),
-          vm({&capture, &analyzer, &quiet, &quiet, &quiet, &settings, &logger, &scheduler}) {
-        settings.setRecordingMode("Snore Episodes");
-        vm.setup(&container->mainContext());
+          logger(dir.filePath("app_log.txt")), clock(QDateTime(QDate(2025, 3, 12), QTime(23, 0))),
+          store(ModelContainer::open(dir.filePath("Dormivox.store"))), engine(clock, logger),
+          capture([this] {
+              auto in = std::make_unique<PushAudioInput>(kRate);
+              input = in.get();
+              return in;
+          }, nullptr, clock, logger),
+          adapter(capture), analyzer(engine),
+          vm({&adapter, &analyzer, &quiet, &quiet, &quiet, &settings, &logger, &clock}) {
+        setDocumentsDirectory(dir.path());
+        settings.setRecordingMode(mode);
+        vm.setup(&store->mainContext());
         vm.startSession();
     }
-    void feed(int segments, const std::vector<float>& samples) {
-        for (int i = 0; i < segments; ++i) {
-            elapsed += 5;
-            capture.setElapsed(elapsed);
-            vm.processSegment(-20.f, samples, kRate);
+    ~Night() { setDocumentsDirectory({}); }
+
+    template <typename F> double timed(F&& work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    void run(int segments, const std::vector<float>& audio) {
+        std::size_t pos = 0;
+        std::vector<float> buffer(kFrames);
+        const long long total = (long long)segments * (long long)(kRate * 5);
+        for (long long delivered = 0; delivered < total; delivered += kFrames) {
+            for (float& s : buffer) {
+                s = audio[pos];
+                pos = (pos + 1) % audio.size();
+            }
+            const std::size_t linked = vm.currentSession()->segments().size();
+            const double tick = timed([&] { clock.advance(kFrames / kRate); });
+            if (vm.currentSession()->segments().size() != linked)
+                busy["auto-save"].ms.push_back(tick);
+            const std::size_t before = vm.segments().size();
+            const std::size_t clips = vm.audioSamples().size();
+            const double ms = timed([&] { input->deliver(buffer); });
+            if (vm.segments().size() != before)
+                busy["segment"].ms.push_back(ms);
+            else if (vm.audioSamples().size() != clips)
+                busy["clip hand-off"].ms.push_back(ms);
+            else
+                busy["buffer"].ms.push_back(ms);
+            // A live night gives the writer 5 s per segment; here the loop waits for it instead.
+            capture.audioWriter().waitForBacklog(1);
         }
     }
+
     QTemporaryDir dir;
     AppSettings settings;
     AppLogger logger;
-    ManualScheduler scheduler;
-    std::unique_ptr<ModelContainer> container;
+    ManualScheduler clock;
+    std::unique_ptr<ModelContainer> store;
     SnoreDetectionEngine engine;
+    PushAudioInput* input = nullptr;
+    AudioRecordingService capture;
+    CaptureAdapter adapter;
     AnalyzerAdapter analyzer;
-    StubCapture capture;
     SilentNightPeripherals quiet;
     RecordViewModel vm;
-    double elapsed = 0;
+    std::map<std::string, Busy> busy;
 };
 
-void BM_ProcessSegment48k(benchmark::State& state) {
-    Night night;
-    const auto samples = snoringSegment();
-    for (auto _ : state)
-        night.feed(1, samples);
-}
-BENCHMARK(BM_ProcessSegment48k)->Unit(benchmark::kMicrosecond);
-
-// The night's first ten minutes of snoring: the episode's memory is touched for the first time.
-void BM_ProcessSegmentFirstEpisode48k(benchmark::State& state) {
-    Night night;
-    const auto samples = snoringSegment();
-    for (auto _ : state)
-        night.feed(1, samples);
-}
-BENCHMARK(BM_ProcessSegmentFirstEpisode48k)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(int(RecordViewModel::kMaxEpisodeSeconds / 5));
-
-// 5,760 segments with an isolated snore every 57th: about 100 one-segment episodes.
-void BM_StopEightHourNight(benchmark::State& state) {
-    const std::vector<float> quietSegment(kSegment, 0.001f);
-    const auto snore = snoringSegment();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Night night;
-        for (int i = 0; i < 5760; ++i)
-            night.feed(1, i % 57 == 0 ? snore : quietSegment);
-        night.scheduler.advance(8 * 3600);
-        state.ResumeTiming();
-        night.vm.stopSession();
+void report(benchmark::State& state, Night& night) {
+    for (auto& [kind, busy] : night.busy) {
+        state.counters[kind + " n"] = double(busy.ms.size());
+        state.counters[kind + " p99 ms"] = busy.percentile(0.99);
+        state.counters[kind + " max ms"] = busy.percentile(1.0);
     }
-}
-BENCHMARK(BM_StopEightHourNight)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PeakMemoryContinuousSnoring(benchmark::State& state) {
-    const auto samples = snoringSegment();
-    for (auto _ : state) {
-        Night night;
-        night.feed(5760, samples);
-        night.vm.stopSession();
-    }
+    std::map<QString, int> levels;
+    for (const auto& segment : night.vm.segments())
+        ++levels[segment->snoreLevel()];
+    for (const auto& [level, count] : levels)
+        state.counters[level.toStdString() + " segments"] = count;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak MB"] = double(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_PeakMemoryContinuousSnoring)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// arg: hours of audio.
+void nightOf(benchmark::State& state, const char* mode) {
+    const auto audio = snoring(std::size_t(kRate * 35)); // ten bursts, repeated
+    for (auto _ : state) {
+        Night night(mode);
+        night.run(int(state.range(0) * 720), audio);
+        night.busy["stop"].ms.push_back(night.timed([&] { night.vm.stopSession(); }));
+        state.counters["stop returned with files pending"] = night.vm.isWritingAudio() ? 1 : 0;
+        night.capture.audioWriter().waitForIdle();
+        state.counters["clips stored"] = double(night.vm.currentSession()->audioSamples().size());
+        report(state, night);
+    }
+}
+void BM_NightSnoreOnly(benchmark::State& state) { nightOf(state, "Snore Only"); }
+void BM_NightSnoreEpisodes(benchmark::State& state) { nightOf(state, "Snore Episodes"); }
+BENCHMARK(BM_NightSnoreOnly)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_NightSnoreEpisodes)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 DORMIVOX_QT_BENCHMARK_MAIN()

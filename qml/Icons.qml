@@ -70,6 +70,7 @@ QtObject {
         "lock.shield.fill": 0xF499, // shield-outline
         "lungs.fill": 0xF5F6, // heart-pulse
         "mic.fill": 0xF36C, // microphone
+        "mic.slash.fill": 0xF36D, // microphone-off
         "moon.fill": 0xF594, // weather-night
         "moon.zzz": 0xF4B2, // sleep
         "moon.zzz.fill": 0xF4B2, // sleep
@@ -103,6 +104,7 @@ QtObject {
         "stop.fill": 0xF4DB, // stop
         "sun.max.fill": 0xF5A8, // white-balance-sunny
         "thermometer.medium": 0xF50F, // thermometer
+        "timer": 0xF51B, // timer
         "trash": 0xF1C0, // delete
         "water.waves": 0xF58C, // water
         "waveform": 0xF430, // pulse

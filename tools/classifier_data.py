@@ -269,8 +269,8 @@ GENERATORS = {
     "fan": fan, "rain": rain, "traffic": traffic, "household": household,
     "breathing": quiet_breathing, "music": music,
 }
-# Output classes of the model besides snoring (index 0 is snoring).
-CLASS_OF = {"speech": 2, "tv": 2, "music": 3}  # everything else is class 1, "noise"
+# The model's class of each generated kind ("noise" for the rest).
+CLASS_OF = {"speech": "speech", "tv": "speech", "music": "music", "breathing": "breathing"}
 
 
 def negative(rng, kind, seconds, voices):
@@ -292,7 +292,23 @@ def negatives(rng, per_kind, seconds, voices):
     kinds = ["speech", "tv", "music", "fan", "rain", "traffic", "household", "breathing"]
     for kind in kinds:
         for i in range(per_kind):
-            yield "%s_%d" % (kind, i), CLASS_OF.get(kind, 1), negative(rng, kind, seconds, voices)
+            yield "%s_%d" % (kind, i), CLASS_OF.get(kind, "noise"), negative(rng, kind, seconds, voices)
+
+
+def room_noise(rng, seconds):
+    """A quiet bedroom's own sound: low, smooth noise, sometimes with a faint mains hum."""
+    n = int(seconds * RATE)
+    x = lowpass(coloured_noise(rng, n, rng.uniform(0.8, 2.0)), rng.uniform(1500, 6000))
+    if rng.random() < 0.4:
+        t = np.arange(n) / RATE
+        x = x / (np.std(x) + 1e-12) + rng.uniform(0.05, 0.5) * np.sin(2 * np.pi * rng.choice([50.0, 60.0]) * t)
+    return x
+
+
+def in_room(rng, x, snr_lo, snr_hi):
+    """x over a room's noise at a random signal-to-noise ratio (dB)."""
+    bed = room_noise(rng, len(x) / RATE + 0.01)[:len(x)]
+    return x + _norm(bed, 20 * np.log10(np.std(x) + 1e-12) - rng.uniform(snr_lo, snr_hi))
 
 
 def noisy_snoring(rng, x):

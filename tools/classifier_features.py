@@ -14,10 +14,24 @@ MOD_BANDS = ((1.0, 2.0), (2.0, 4.0), (4.0, 8.0), (8.0, 16.0))
 EPS = 1e-12
 FLOOR_DB = -100.0  # frame levels below this count as this (digital silence would dominate the spread)
 FRAME_FEATURES = 5 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity
+WINDOW_FEATURES = 5 + 2 * MEL_BANDS + 8 + len(MOD_BANDS)
+
+
+def _fast_radices_only(n):
+    for p in (2, 3, 5):
+        while n % p == 0:
+            n //= p
+    return n == 1
 
 
 def frame_length(rate):
-    return 32 * max(1, int(np.floor(rate * 0.032 / 32.0 + 0.5)))
+    """The multiple of 32 nearest to 32 ms whose prime factors are 2, 3 and 5 only."""
+    target = rate * 0.032
+    best = 32
+    for n in range(32, int(2 * target + 32) + 1, 32):
+        if _fast_radices_only(n) and abs(n - target) < abs(best - target):
+            best = n
+    return best
 
 
 def hz_to_mel(f):
@@ -75,9 +89,41 @@ def frame_features(frame, g):
     return out
 
 
-def all_frames(samples, g):
+def all_frames(samples, g, batch=4096):
+    """Every frame's features, hop apart: frame_features vectorised over frames."""
     count = 0 if len(samples) < g.n else (len(samples) - g.n) // g.hop + 1
-    return np.array([frame_features(samples[j * g.hop:j * g.hop + g.n], g) for j in range(count)]).reshape(count, FRAME_FEATURES)
+    out = np.zeros((count, FRAME_FEATURES))
+    for first in range(0, count, batch):
+        idx = np.arange(first, min(count, first + batch))[:, None] * g.hop + np.arange(g.n)[None, :]
+        out[first:first + idx.shape[0]] = _frames_block(samples[idx].astype(np.float64), g)
+    return out
+
+
+def _frames_block(x, g):
+    x = (x - x.mean(axis=1, keepdims=True)) * g.window
+    spec = np.fft.rfft(x, axis=1)
+    p = (spec.real ** 2 + spec.imag ** 2) / (g.n * g.n)
+    band = p[:, g.k_lo:g.k_hi + 1]
+    f = g.freqs[g.k_lo:g.k_hi + 1]
+    total = band.sum(axis=1)
+    out = np.zeros((len(x), FRAME_FEATURES))
+    out[:, 0] = 10.0 * np.log10(total + EPS)
+    out[:, 1:1 + MEL_BANDS] = 10.0 * np.log10(p @ g.filterbank.T + EPS)
+    ok = total > EPS
+    safe = np.where(ok, total, 1.0)
+    out[:, 1 + MEL_BANDS] = np.where(ok, (band * f).sum(axis=1) / safe / MAX_HZ, 0.0)
+    flat = np.exp(np.log(band + EPS).mean(axis=1)) / (band.mean(axis=1) + EPS)
+    out[:, 2 + MEL_BANDS] = np.where(ok, flat, 0.0)
+    cum = np.cumsum(band, axis=1)
+    k = np.minimum((cum < 0.85 * total[:, None]).sum(axis=1), band.shape[1] - 1)
+    out[:, 3 + MEL_BANDS] = np.where(ok, f[k] / MAX_HZ, 0.0)
+    pz = np.zeros_like(p)
+    pz[:, g.k_lo:g.k_hi + 1] = band
+    r = np.fft.irfft(pz, n=g.n, axis=1)
+    peak = r[:, g.lag_min:g.lag_max + 1].max(axis=1)
+    harm = np.where(r[:, 0] > 0, np.maximum(0.0, peak / np.where(r[:, 0] > 0, r[:, 0], 1.0)), 0.0)
+    out[:, 4 + MEL_BANDS] = np.where(ok, harm, 0.0)
+    return out
 
 
 def lower_quantile(values, q):
@@ -144,8 +190,9 @@ def windows(samples, rate):
 
 
 SILENCE_LEVEL_DB = -85.0  # windows whose 90th-percentile frame level is at or below this are silence
-HIDDEN = 24
-CLASSES = ("snoring", "noise", "speech", "music")  # the model's outputs, in order
+HIDDEN = 32
+# The model's outputs, in order; SnoringClassifier names them the same.
+CLASSES = ("snoring", "breathing", "speech", "cough", "laughter", "music", "noise")
 
 
 READING_WINDOWS = 3  # windows 1.5 s apart: the last 4.5 s

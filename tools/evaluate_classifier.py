@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
-"""Held-out figures of the snoring classifier as the app decides them: the real segment engine.
+"""Held-out figures of the sound classifier as the app decides them: the real segment engine.
 
-Usage: tools/evaluate_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
+Usage: tools/evaluate_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR] [--rate 48000]
 
-Writes the held-out recordings (the same split as train_classifier.py) and generated other sounds in
-voices and seeds the training never used to a temporary folder, runs `dormivox-cli classify` over
-them with the classifier and with --no-classifier, and prints for each source the share of 5-s
-segments that end as a snoring level, and where the remaining errors come from: a false snoring
-segment is the fixed rules' when the rules alone also call it snoring, else the classifier reading's;
-a missed snoring segment is one the rules alone miss too and the reading did not lift ("both"), or
-one the rules alone find and the run with the classifier loses ("reading").
-The held-out kaggle snoring recordings are also joined from each later clip ("shifted joins"), which
-gives more, overlapping segments of the same recordings; they are printed apart from the totals.
+Writes the held-out recordings (the split of train_classifier.py: kaggle and AudioSet sources, and
+per label the held-out groups of real-sounds/) and generated other sounds in voices and seeds the
+training never used to a temporary folder at the capture rate, runs `dormivox-cli classify` over them
+with the classifier at sensitivities 3, 2 and 1 and with --no-classifier, and prints per category the
+share of 5-s segments that end as a snoring level. AudioSet clips carry weak labels: a clip counts as
+found when either of its segments is. The held-out kaggle snoring recordings are also joined from
+each later clip ("shifted"), which gives more, overlapping segments of the same recordings.
 """
 import argparse
 import csv
@@ -23,6 +21,7 @@ import tempfile
 
 import numpy as np
 import scipy.io.wavfile
+from scipy.signal import resample_poly
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classifier_data as cd  # noqa: E402
@@ -30,31 +29,90 @@ import train_classifier as tc  # noqa: E402
 
 SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
 GENERATED_SEED = tc.SEED + 2000  # draws no earlier evaluation has seen
+RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
+        ("1", ["--sensitivity", "1"]))
 
 
 def write_wav(path, rate, x):
     scipy.io.wavfile.write(path, int(rate), (np.clip(x, -1, 1 - 1 / 32768) * 32768).astype(np.int16))
 
 
-def classify(cli, files, with_classifier):
-    cmd = [cli, "classify"] + files + ([] if with_classifier else ["--no-classifier"])
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+def classify(cli, files, options):
+    """{file: [(is snoring, top label), ...]} per 5-s segment."""
+    out = subprocess.run([cli, "classify"] + files + options, check=True, capture_output=True, text=True).stdout
     verdicts = {}
     for row in csv.DictReader(io.StringIO(out)):
-        verdicts.setdefault(row["file"], []).append(row["snore_level"].lower() in SNORING_LEVELS)
+        verdicts.setdefault(row["file"], []).append(
+            (row["snore_level"].lower() in SNORING_LEVELS, row["classifier_top_label"]))
     return verdicts
 
 
-def group_of(name):
+def category(name, cat):
     if name.startswith("1_"):
         return "kaggle snoring (5-s joins)" + (", shifted" if ">" in name else "")
-    if name.startswith("clean/"):
-        return "audioset clean (10-s clips)"
-    if name.startswith("with-other-sounds/"):
-        return "audioset with other sounds (10-s clips)"
-    if name.startswith("0_"):
-        return "kaggle other sounds, block " + name.split("+")[0]
-    return "generated " + name.split("_")[1]
+    if cat == "audioset":
+        return "audioset snoring (10-s clips)"
+    if cat == "kaggle other":
+        return "kaggle other sounds"
+    return cat if cat.startswith("generated") else "real " + cat
+
+
+def held_out_streams(data, per_kind):
+    streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == tc.HELD_OUT]
+    streams += [("%s>%d" % (name, k), cls, part, rate, x[int(k * rate):], cat)
+                for name, cls, part, rate, x, cat in streams if name.startswith("1_") for k in range(1, 5)]
+    streams += list(tc.real_streams(data, (tc.HELD_OUT,)))
+    streams += list(tc.generated_streams(GENERATED_SEED, per_kind, cd.TEST_VOICES))
+    return streams
+
+
+def evaluate(cli, streams, rate):
+    """{category: {"snoring": bool, "n": segments, run: snoring segments, "top": {label: count}}}."""
+    with tempfile.TemporaryDirectory() as d:
+        files, meta = [], {}
+        for i, (name, cls, _, r, x, cat) in enumerate(streams):
+            path = os.path.join(d, "%04d.wav" % i)
+            write_wav(path, rate, resample_poly(x, rate, r) if r != rate else x)
+            files.append(path)
+            meta[path] = (name, cls == "snoring", category(name, cat))
+        results = {key: classify(cli, files, options) for key, options in RUNS}
+    table = {}
+    for path, (name, snoring, cat) in meta.items():
+        row = table.setdefault(cat, {"snoring": snoring, "n": 0, "top": {}, **{k: 0 for k, _ in RUNS}})
+        runs = {k: results[k].get(path, []) for k, _ in RUNS}
+        if cat.startswith("audioset"):  # weak labels: found when either segment is
+            runs = {k: [(any(s for s, _ in v), v[0][1] if v else "")] for k, v in runs.items()}
+        row["n"] += len(runs["3"])
+        for k, _ in RUNS:
+            row[k] += sum(s for s, _ in runs[k])
+        for _, top in runs["3"]:
+            row["top"][top] = row["top"].get(top, 0) + 1
+    return table
+
+
+def print_table(table):
+    print("| category | segments | with classifier | rules alone | added | sensitivity 2 | sensitivity 1 | top labels |")
+    print("|---|---:|---:|---:|---:|---:|---:|---|")
+    order = sorted(table, key=lambda k: (not table[k]["snoring"], k))
+    totals = {}
+    for cat in order:
+        print_row(cat, table[cat])
+        if "shifted" in cat or table[cat]["snoring"]:
+            continue
+        total = "all generated other sounds" if cat.startswith("generated") else "all real other sounds"
+        t = totals.setdefault(total, {"snoring": False, "n": 0, "top": {}, **{k: 0 for k, _ in RUNS}})
+        for k in ["n"] + [k for k, _ in RUNS]:
+            t[k] += table[cat][k]
+    for cat, t in totals.items():
+        print_row(cat, t)
+
+
+def print_row(cat, r):
+    n = max(1, r["n"])
+    pct = {k: 100.0 * r[k] / n for k, _ in RUNS}
+    top = ", ".join("%s %d" % kv for kv in sorted(r["top"].items(), key=lambda kv: -kv[1])[:3])
+    print("| %s | %d | %.1f %% | %.1f %% | %+.1f | %.1f %% | %.1f %% | %s |"
+          % (cat, r["n"], pct["3"], pct["rules"], pct["3"] - pct["rules"], pct["2"], pct["1"], top))
 
 
 def main():
@@ -62,65 +120,10 @@ def main():
     ap.add_argument("data", nargs="?", default=os.path.join(tc.REPO, "..", "shared", "data"))
     ap.add_argument("--cli", required=True, help="the dormivox-cli executable to run")
     ap.add_argument("--per-kind", type=int, default=6, help="generated clips of each other sound")
+    ap.add_argument("--rate", type=int, default=48000, help="capture rate the recordings are played at")
     args = ap.parse_args()
+    print_table(evaluate(args.cli, held_out_streams(args.data, args.per_kind), args.rate))
 
-    streams = [s for s in list(tc.kaggle_streams(args.data)) + list(tc.audioset_streams(args.data))
-               if s[2] == tc.HELD_OUT]
-    streams += [("%s>%d" % (name, k), label, part, rate, x[int(k * rate):])
-                for name, label, part, rate, x in streams if name.startswith("1_") for k in range(1, 5)]
-    streams += list(tc.generated_streams(GENERATED_SEED, args.per_kind, cd.TEST_VOICES))
-    with tempfile.TemporaryDirectory() as d:
-        files, meta = [], {}
-        for i, (name, label, _, rate, x) in enumerate(streams):
-            path = os.path.join(d, "%03d.wav" % i)
-            write_wav(path, rate, x)
-            files.append(path)
-            meta[path] = (name, label == tc.SNORING)
-        on = classify(args.cli, files, True)
-        off = classify(args.cli, files, False)
-
-    groups = {}
-    for path, (name, snoring) in meta.items():
-        a, b = on.get(path, []), off.get(path, [])
-        g = groups.setdefault(group_of(name), {"snoring": snoring, "n": 0, "on": 0, "off": 0, "rules": 0,
-                                               "reading": 0, "both": 0})
-        if snoring and name.startswith(("clean/", "with-other-sounds/")):
-            a, b = [any(a)], [any(b)]  # weak labels: found when either segment is
-        for x_on, x_off in zip(a, b):
-            g["n"] += 1
-            g["on"] += x_on
-            g["off"] += x_off
-            if snoring and not x_on:
-                g["reading" if x_off else "both"] += 1
-            elif not snoring and x_on:
-                g["rules" if x_off else "reading"] += 1
-
-    print("%-42s %5s %10s %10s  %s" % ("source", "n", "classifier", "rules only", "errors with classifier"))
-    totals = {}
-    for name in sorted(groups, key=lambda k: (not groups[k]["snoring"], k)):
-        print_row(name, groups[name])
-        if "shifted" not in name:
-            for total in total_names(name, groups[name]["snoring"]):
-                t = totals.setdefault(total, dict(dict.fromkeys(groups[name], 0), snoring=groups[name]["snoring"]))
-                for key, value in groups[name].items():
-                    if key != "snoring":
-                        t[key] += value
-    for name, t in totals.items():
-        print_row(name, t)
-
-
-def total_names(group, snoring):
-    if snoring:
-        return ["all snoring"]
-    return ["all other sounds", "generated other sounds" if group.startswith("generated") else "recorded other sounds"]
-
-
-def print_row(name, g):
-    if g["snoring"]:
-        errors = "missed by rules and reading %d, lost by reading %d" % (g["both"], g["reading"])
-    else:
-        errors = "fixed rules %d, classifier reading %d" % (g["rules"], g["reading"])
-    print("%-42s %5d %9.1f%% %9.1f%%  %s" % (name, g["n"], 100.0 * g["on"] / g["n"], 100.0 * g["off"] / g["n"], errors))
 
 if __name__ == "__main__":
     main()

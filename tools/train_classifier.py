@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
-"""Trains the on-device snoring classifier and writes its weights as a C++ header.
+"""Trains the on-device sound classifier and writes its weights as a C++ header.
 
 Usage: tools/train_classifier.py [DATA_DIR] [--out src/services/SnoringClassifierWeights.h]
-DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/ and
-audioset-snoring/ (see the README's "Classifier training data"), sets aside the held-out recording
-sources below, fits on the rest except a calibration part carved from it by source, calibrates the
-snoring bias on that part and prints the calibration part's figures. Nothing it fits, calibrates or
-prints comes from the held-out part: tools/evaluate_classifier.py measures that, through the real
-segment engine.
+       [--cache DIR]
+DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
+audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), sets aside the
+held-out recording sources below, fits on the rest except a calibration part carved from it by
+source, calibrates the snoring bias on that part and prints the calibration part's figures. Nothing
+it fits, calibrates or prints comes from the held-out part: tools/evaluate_classifier.py measures
+that, through the real segment engine. Window features are cached under --cache (default
+~/.cache/dormivox-classifier), keyed by the samples themselves.
 
 Held out (fixed, so every run holds out the same recordings):
 - kaggle snoring: the recordings 1_0-1_17 (the only mono one) and 1_112-1_139;
 - kaggle other sounds: the first ten numbers of each category (0_0-0_9, 0_50-0_59, ... 0_450-0_459);
-- AudioSet: the clips whose file name's SHA-1 is 3 or 4 modulo 5 (81 of 196).
+- AudioSet: the clips whose file name's SHA-1 is 3 or 4 modulo 5 (81 of 196);
+- real-sounds: per label, 30 % of its groups (`fold_or_group`), chosen by SHA-1 (classifier_real.py).
 """
 import argparse
 import hashlib
 import os
+import pickle
 import sys
 
 import numpy as np
@@ -29,17 +33,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classifier_features as cf  # noqa: E402
 import classifier_data as cd  # noqa: E402
 import classifier_eval as ev  # noqa: E402
+import classifier_real as cr  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
-SNORING, NOISE = cf.CLASSES.index("snoring"), cf.CLASSES.index("noise")
-ALPHA = 1.0
-RECORDED_WEIGHT = 1.0  # weight of a recorded other sound against a generated one
-READING_RECALL = 0.9  # share of calibration snoring segments the reading alone must still find
-# Share of calibration other-sound segments whose reading may reach the fusion rule; chosen with the
-# reading rule by cross-validation by source inside the training part.
-OTHER_ABOVE_FUSION = 0.02
-GENERATED_PER_KIND = 24
+SNORING = cf.CLASSES.index("snoring")
+ALPHA = 1e-3
+SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally
+FIT_ROWS = 60000      # weighted draw of training windows (sklearn's MLP takes no sample weights)
+# Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
+OTHER_ADDED = 0.01
+MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
+GENERATED_PER_KIND = 16
+CACHE = os.path.join(os.path.expanduser("~"), ".cache", "dormivox-classifier")
 
 
 def load_wav(path):
@@ -52,9 +58,9 @@ def load_wav(path):
     return rate, x
 
 
-# Which part a recording source belongs to. Calibration sources are kept out of the fit and set the
-# snoring bias; held-out sources are for the evaluation alone.
-FIT, CALIBRATION, HELD_OUT = "fit", "calibration", "held out"
+# A source: (name, class, part, rate, samples, category). Calibration sources are kept out of the
+# fit and set the snoring bias; held-out sources are for the evaluation alone.
+FIT, CALIBRATION, HELD_OUT = cr.FIT, cr.CALIBRATION, cr.HELD_OUT
 # The snoring clips are pieces of a few longer recordings, told apart by channel layout (mono, true
 # stereo, correlated stereo, the same signal twice) and level: 1_0-1_17, 1_18-1_111, 1_112-1_139,
 # 1_140-1_219 and 1_220-1_249. Whole recordings are held out; the others are cut into streams of
@@ -68,14 +74,14 @@ OTHER_STREAMS = ((0, 10, HELD_OUT), (10, 20, FIT), (20, 25, CALIBRATION))
 
 
 def kaggle_streams(root):
-    """Kaggle clips joined into streams of neighbours: (name, label, part, rate, samples)."""
+    """Kaggle clips joined into streams of neighbours."""
     base = os.path.join(root, "kaggle-snoring")
     for first, end, part in SNORING_STREAMS:
-        yield ("1_%d" % first, SNORING, part, *join(base, "snoring", "1", range(first, end)))
+        yield ("1_%d" % first, "snoring", part, *join(base, "snoring", "1", range(first, end)), "kaggle snoring")
     for start in range(0, 500, 50):
         for first, end, part in OTHER_STREAMS:
-            yield ("0_%d" % (start + first), NOISE, part,
-                   *join(base, "non_snoring", "0", range(start + first, start + end)))
+            yield ("0_%d" % (start + first), "noise", part,
+                   *join(base, "non_snoring", "0", range(start + first, start + end)), "kaggle other")
 
 
 def join(base, folder, prefix, numbers):
@@ -97,89 +103,141 @@ def audioset_streams(root):
             else:
                 part = CALIBRATION if kept % 5 == 2 else FIT
                 kept += 1
-            yield (folder + "/" + name, SNORING, part, *load_wav(os.path.join(d, name)))
+            yield (folder + "/" + name, "snoring", part, *load_wav(os.path.join(d, name)), "audioset")
+
+
+def real_streams(root, parts=(FIT, CALIBRATION, HELD_OUT)):
+    for name, label, cls, part, rate, x in cr.streams(root, parts):
+        yield name, cls, part, rate, x, label
 
 
 def generated_streams(seed, per_kind, voices):
     """Generated other sounds (speech, television, music, fans, rain, traffic, household, quiet
-    breathing): (name, class, part, rate, samples), every fifth calibrating. Deterministic for a seed."""
+    breathing), every fifth calibrating. Deterministic for a seed."""
     rng = np.random.default_rng(seed)
     for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices)):
-        yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x)
+        yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated " + name.split("_")[0])
 
 
 def augmented(streams, rng):
-    """More variety: recorded other sounds at other speeds, snoring under a fan or traffic. Each copy
-    stays in its source's part."""
-    for name, label, part, rate, x in streams:
-        if name.startswith("gen_"):
+    """More variety, each copy in its source's part: recorded other sounds at another speed and
+    over a room's noise; snoring under a fan or traffic, and quietly in a quiet room."""
+    for name, cls, part, rate, x, cat in streams:
+        if name.startswith("gen_") or rate != cd.RATE:
             continue
-        if label != SNORING:
-            for up, down in ((4, 5), (5, 4), (3, 4), (4, 3)):
-                yield (name + "@%d/%d" % (up, down), label, part, rate, resample_poly(x, up, down))
-        elif rate == cd.RATE:
-            yield (name + "+bed", label, part, rate, cd.noisy_snoring(rng, x))
+        if cls != "snoring":
+            up, down = ((4, 5), (5, 4))[int(rng.integers(2))]
+            yield (name + "@%d/%d" % (up, down), cls, part, rate, resample_poly(x, up, down), cat)
+            yield (name + "+room", cls, part, rate, cd.in_room(rng, x, 10, 35), cat)
+        else:
+            yield (name + "+bed", cls, part, rate, cd.noisy_snoring(rng, x), cat)
+            yield (name + "+room", cls, part, rate, cd.in_room(rng, x, 15, 40), cat)
 
 
-def stream_windows(streams):
-    """Feature vectors of every non-silent 3-s window of each stream, with the stream's index."""
+class FeatureCache:
+    """Per stream, the window features of every 3-s window (None when the window is silent)."""
+
+    def __init__(self, directory):
+        self.dir = directory
+        os.makedirs(directory, exist_ok=True)
+
+    def windows(self, rate, x):
+        key = hashlib.sha1(np.float64(rate).tobytes() + np.ascontiguousarray(x, dtype=np.float64).tobytes()).hexdigest()
+        path = os.path.join(self.dir, key + ".npz")
+        if os.path.exists(path):
+            z = np.load(path)
+            rows, silent = z["rows"], z["silent"]
+        else:
+            feats, silent = [], []
+            for _, frames, g in cf.windows(x, rate):
+                quiet = len(frames) == 0 or cf.window_level(frames) <= cf.SILENCE_LEVEL_DB
+                silent.append(quiet)
+                feats.append(np.zeros(cf.WINDOW_FEATURES) if quiet else cf.window_features(frames, rate, g.hop))
+            rows = np.array(feats).reshape(len(feats), cf.WINDOW_FEATURES)
+            silent = np.array(silent, dtype=bool)
+            np.savez(path + ".tmp.npz", rows=rows, silent=silent)
+            os.replace(path + ".tmp.npz", path)
+        return [None if s else r for r, s in zip(rows, silent)]
+
+
+def stream_windows(streams, cache):
+    """Feature rows of every non-silent window, their class index and their stream's index."""
     rows, labels, owner = [], [], []
-    for idx, (_, label, _, rate, x) in enumerate(streams):
-        for _, frames, g in cf.windows(x, rate):
-            if len(frames) and cf.window_level(frames) > cf.SILENCE_LEVEL_DB:
-                rows.append(cf.window_features(frames, rate, g.hop))
-                labels.append(label)
+    for idx, (_, cls, _, rate, x, _) in enumerate(streams):
+        for v in cache.windows(rate, x):
+            if v is not None:
+                rows.append(v)
+                labels.append(cf.CLASSES.index(cls))
                 owner.append(idx)
     return np.array(rows), np.array(labels), np.array(owner)
 
 
-def train(x, y, recorded):
-    """Snoring against everything else, half the weight each; the other classes share their half."""
+def train(x, y, rng):
+    """Snoring SNORING_SHARE of the weight, the other classes an equal share each of the rest."""
     scaler = StandardScaler().fit(x)
     counts = np.bincount(y, minlength=len(cf.CLASSES)).astype(float)
-    others = counts[1:].sum()
-    weight = np.where(y == SNORING, 0.5 / counts[SNORING], 0.5 / others) * np.where(recorded, RECORDED_WEIGHT, 1.0)
-    # sklearn's MLP takes no sample weights: balance by repeating the rarer rows.
-    reps = np.maximum(1, np.round(weight / weight.min())).astype(int)
-    xs, ys = np.repeat(scaler.transform(x), reps, axis=0), np.repeat(y, reps)
-    model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=ALPHA, max_iter=600,
-                          early_stopping=False, random_state=SEED).fit(xs, ys)
+    share = np.where(np.arange(len(cf.CLASSES)) == SNORING, SNORING_SHARE,
+                     (1 - SNORING_SHARE) / (np.count_nonzero(counts) - 1))
+    weight = share[y] / counts[y]
+    pick = rng.choice(len(y), size=FIT_ROWS, p=weight / weight.sum())
+    model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=ALPHA, max_iter=300,
+                          early_stopping=False, random_state=SEED).fit(scaler.transform(x[pick]), y[pick])
     assert list(model.classes_) == list(range(len(cf.CLASSES)))
     return scaler, model
 
 
-def calibrate(streams, model_fn):
-    """The bias on the snoring logit that keeps other sounds' segment readings low.
+class CalibrationStream:
+    """One calibration stream as the engine sees it: its windows' features (None when silent) and,
+    per 5-s segment, the level, primary ratio and form factor of the fixed rules."""
 
-    A segment sees the smoothed confidence of the latest window; the fusion rule listens from 0.2.
-    At most OTHER_ABOVE_FUSION of the calibration streams' other-sound segments (generated and
-    recorded, each) may read above 0.2; the result also tells how much snoring still reaches the
-    classifier-led rule (0.35)."""
-    # Window features once per stream; a silent window reads 0 (the model is not asked).
-    cached = []
-    for name, label, _, rate, x in streams:
-        rows = []
-        for _, frames, g in cf.windows(x, rate):
-            silent = len(frames) == 0 or cf.window_level(frames) <= cf.SILENCE_LEVEL_DB
-            rows.append(None if silent else cf.window_features(frames, rate, g.hop))
-        cached.append((label, not name.startswith("gen_"), rows))
+    def __init__(self, cls, cat, rate, x, cache):
+        self.snoring, self.cat = cls == "snoring", cat
+        self.rows = cache.windows(rate, x)
+        seg = int(ev.SEGMENT_SECONDS * rate)
+        self.segments = [ev.segment_features(x[i * seg:(i + 1) * seg], rate) for i in range(len(x) // seg)]
+        self.rules = [ev.decide(*f, 0.0, False)[0] for f in self.segments]
+
+    def decisions(self, probabilities):
+        """Per segment (snoring with the classifier, by the rules alone), from the windows' snoring
+        probabilities (silent windows included, ignored)."""
+        readings, recent = [], []
+        for v, p in zip(self.rows, probabilities):
+            recent.append(0.0 if v is None else float(p))
+            readings.append(0.0 if v is None else cf.smoothed_confidence(recent))
+        out = []
+        for i, f in enumerate(self.segments):
+            t = (i + 1) * ev.SEGMENT_SECONDS
+            seen = [k for k in range(len(readings)) if cf.WINDOW_SECONDS + k * cf.HOP_SECONDS <= t + 1e-9]
+            conf = readings[seen[-1]] if seen else 0.0
+            fresh = bool(seen) and t - (cf.WINDOW_SECONDS + seen[-1] * cf.HOP_SECONDS) < ev.FRESH_SECONDS
+            out.append((ev.decide(*f, conf, fresh)[0], self.rules[i]))
+        return out
+
+
+def calibrate(streams, cache, outputs_fn):
+    """The bias on the snoring logit: the most snoring found while the classifier adds at most
+    OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone, in every
+    calibration category with MIN_CATEGORY_SEGMENTS segments or more and in all together. Segments
+    are decided by the mirror of the engine's rules (classifier_eval.decide)."""
+    cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
     table = []
-    for bias in np.arange(-4.0, 2.01, 0.25):
-        neg, pos, rec = [], [], []
-        for label, recorded, rows in cached:
-            conf, recent = [], []
-            for v in rows:
-                recent.append(0.0 if v is None else float(model_fn(v, bias)[0]))
-                conf.append(0.0 if v is None else cf.smoothed_confidence(recent))
-            seg = conf[2::3] or conf[-1:]  # about one reading per 5-s segment
-            (pos if label == SNORING else rec if recorded else neg).extend(seg)
-        neg, pos, rec = np.array(neg), np.array(pos), np.array(rec)
-        table.append((bias, max((neg > 0.2).mean(), (rec > 0.2).mean()), (pos > 0.35).mean()))
-    # Within the false-alarm bound, the lowest bias whose readings still find READING_RECALL of the
-    # snoring: sounds never heard in training are more likely below 0.2 the lower the bias.
-    allowed = [t for t in table if t[1] <= OTHER_ABOVE_FUSION] or table[:1]
-    enough = [t for t in allowed if t[2] >= READING_RECALL]
-    return enough[0] if enough else allowed[-1]
+    for bias in np.arange(-4.0, 3.01, 0.25):
+        found, added = [], {}
+        for c in cal:
+            rows = [v if v is not None else np.zeros(cf.WINDOW_FEATURES) for v in c.rows]
+            probs = outputs_fn(np.array(rows), bias)[:, SNORING] if rows else []
+            for on, off in c.decisions(probs):
+                if c.snoring:
+                    found.append(on)
+                else:
+                    added.setdefault(c.cat, []).append(on and not off)
+        shares = {k: np.mean(v) for k, v in added.items() if len(v) >= MIN_CATEGORY_SEGMENTS}
+        overall = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
+        table.append((bias, max(max(shares.values()), overall), np.mean(found), shares))
+    for bias, worst, recall, _ in table:
+        print("    bias %5.2f: other sounds added at most %.3f, snoring found %.3f" % (bias, worst, recall))
+    allowed = [t for t in table if t[1] <= OTHER_ADDED] or table[:1]
+    return allowed[-1]
 
 
 def write_header(path, scaler, model, bias, info):
@@ -206,40 +264,53 @@ def write_header(path, scaler, model, bias, info):
         f.write("} // namespace snoring_weights\n")
 
 
+def training_sources(data, rng):
+    """(fit, calibration) sources with their augmented copies; nothing held out is loaded."""
+    sources = [s for s in list(kaggle_streams(data)) + list(audioset_streams(data)) if s[2] != HELD_OUT]
+    sources += list(real_streams(data, (FIT, CALIBRATION)))
+    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
+    fit = [s for s in sources if s[2] == FIT]
+    cal = [s for s in sources if s[2] == CALIBRATION]
+    return fit + list(augmented(fit, rng)), cal + list(augmented(cal, rng))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("data", nargs="?", default=os.path.join(REPO, "..", "shared", "data"))
     ap.add_argument("--out", default=os.path.join(REPO, "src", "services", "SnoringClassifierWeights.h"))
     ap.add_argument("--fixture", default=os.path.join(REPO, "tests", "data", "audio_features_fixture.txt"))
+    ap.add_argument("--cache", default=CACHE)
+    ap.add_argument("--model", help="keep the fitted network in this file; reuse it when it exists")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
-    sources = list(kaggle_streams(args.data)) + list(audioset_streams(args.data))
-    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
-    fit = [s for s in sources if s[2] == FIT]
-    cal = [s for s in sources if s[2] == CALIBRATION]
-    fit += list(augmented(fit, rng))
-    cal += list(augmented(cal, rng))
-    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)))
+    cache = FeatureCache(args.cache)
+    fit, cal = training_sources(args.data, rng)
+    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
 
-    x, y, owner = stream_windows(fit)
-    print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)))
-    recorded = np.array([not fit[i][0].startswith("gen_") and fit[i][1] != SNORING for i in owner])
-    scaler, model = train(x, y, recorded)
+    x, y, _ = stream_windows(fit, cache)
+    print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)), flush=True)
+    if args.model and os.path.exists(args.model):
+        with open(args.model, "rb") as f:
+            scaler, model = pickle.load(f)
+    else:
+        scaler, model = train(x, y, rng)
+        if args.model:
+            with open(args.model, "wb") as f:
+                pickle.dump((scaler, model), f)
 
-    def model_fn(v, bias=0.0):
-        return ev.mlp_snoring(v, scaler.mean_, scaler.scale_, model.coefs_, model.intercepts_, bias)
+    def outputs_fn(v, bias=0.0):
+        return ev.mlp_outputs(v, scaler.mean_, scaler.scale_, model.coefs_, model.intercepts_, bias)
 
-    bias, false_share, led = calibrate(cal, model_fn)
-    print("calibration: snoring bias %.2f, other segments above 0.2: %.3f, snoring above 0.35: %.3f"
-          % (bias, false_share, led))
-    fn = lambda v: model_fn(v, bias)  # noqa: E731
-
-    xc, yc, _ = stream_windows(cal)
-    pc = fn(xc)
-    print("calibration windows: snoring above 0.35 %.3f, other above 0.2 %.3f"
-          % ((pc[yc == SNORING] > 0.35).mean(), (pc[yc != SNORING] > 0.2).mean()))
-    ev.report_segments(cal, fn)
+    bias, worst, found, shares = calibrate(cal, cache, outputs_fn)
+    print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
+          % (bias, worst, found))
+    for cat, share in sorted(shares.items()):
+        print("    %-24s %.3f" % (cat, share))
+    xc, yc, _ = stream_windows(cal, cache)
+    top = outputs_fn(xc, bias).argmax(axis=1)
+    print("calibration windows, top label right: " + ", ".join(
+        "%s %.2f" % (c, (top[yc == i] == i).mean()) for i, c in enumerate(cf.CLASSES) if (yc == i).any()))
 
     write_header(args.out, scaler, model, bias, "inputs %d, hidden %d, outputs %d; fitted on %d windows"
                  % (x.shape[1], cf.HIDDEN, len(cf.CLASSES), len(y)))

@@ -30,11 +30,15 @@ Item {
     }
 
     Loader {
+        id: onboardingLoader
         objectName: "onboardingLoader"
         anchors.fill: parent
         active: content.onboarding
+        focus: content.onboarding
         sourceComponent: OnboardingView {}
     }
+    /// The onboarding while it is shown, else null.
+    readonly property var onboardingView: onboardingLoader.item
 
     Item {
         id: main
@@ -97,6 +101,18 @@ Item {
                 }
             }
         }
+    }
+
+    // Ctrl+Tab / Ctrl+Shift+Tab (and Ctrl+PgDown / Ctrl+PgUp) step through the tabs.
+    Shortcut {
+        sequences: [StandardKey.NextChild, "Ctrl+PgDown"]
+        enabled: !content.onboarding
+        onActivated: content.showTab((tabBar.currentIndex + 1) % content.tabs.length)
+    }
+    Shortcut {
+        sequences: [StandardKey.PreviousChild, "Ctrl+PgUp"]
+        enabled: !content.onboarding
+        onActivated: content.showTab((tabBar.currentIndex + content.tabs.length - 1) % content.tabs.length)
     }
 
     // Ctrl+1 … Ctrl+5 switch tabs from the keyboard.

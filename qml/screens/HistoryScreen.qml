@@ -1,7 +1,119 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Dormivox
 
+// Every stored night: a searchable list in month sections or a calendar heat map with the nights
+// of the chosen day. A night opens its results; a row can be deleted (swipe, right-click, Delete).
 ScreenPage {
+    id: screen
     objectName: "historyScreen"
     title: Texts.t("History", "История")
+
+    /// The controller, for the screenshots' states.
+    readonly property alias viewModel: history
+
+    HistoryViewModel { id: history }
+
+    // Each showing of the tab reloads the nights (once while the screen is being built).
+    property bool built: false
+    onVisibleChanged: if (visible && built) history.fetchSessions()
+    Component.onCompleted: {
+        built = true
+        history.fetchSessions()
+    }
+
+    function openNight(id) { detailSheet.show(id) }
+    function askDelete(id) { deleteDialog.ask(id) }
+
+    toolbar: [
+        ToolButton {
+            objectName: "calendarToggle"
+            contentItem: Icon { name: history.showCalendarView ? "list.bullet" : "calendar"; size: 22; color: Theme.accent }
+            onClicked: history.showCalendarView = !history.showCalendarView
+        },
+        ToolButton {
+            objectName: "historyMenuButton"
+            contentItem: Icon { name: "ellipsis.circle"; size: 22; color: Theme.accent }
+            onClicked: historyMenu.popup(this, 0, height)
+            HistoryMenu {
+                id: historyMenu
+                viewModel: history
+            }
+        }
+    ]
+
+    EmptyStateView {
+        objectName: "historyEmpty"
+        anchors.centerIn: parent
+        visible: history.sessionCount === 0
+        symbol: "moon.zzz"
+        title: Texts.t("No records", "Нет записей")
+        message: Texts.t("Start your first sleep recording", "Начните первую запись сна")
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: history.sessionCount > 0
+        spacing: Theme.smallSpacing
+
+        TextField {
+            id: search
+            objectName: "historySearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacing
+            Layout.rightMargin: Theme.spacing
+            placeholderText: Texts.t("Search notes", "Поиск по заметкам")
+            text: history.searchText
+            onTextEdited: history.searchText = text
+            Keys.onEscapePressed: focus = false
+        }
+
+        NightList {
+            objectName: "historyList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !history.showCalendarView
+            viewModel: history
+            onOpenRequested: (id) => screen.openNight(id)
+            onDeleteRequested: (id) => screen.askDelete(id)
+        }
+
+        Flickable {
+            objectName: "calendarView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: history.showCalendarView
+            clip: true
+            contentWidth: width
+            contentHeight: calendarColumn.height + Theme.spacing
+            Column {
+                id: calendarColumn
+                x: Theme.spacing
+                width: parent.width - 2 * Theme.spacing
+                spacing: 16
+                CalendarHeatmap {
+                    width: parent.width
+                    viewModel: history
+                }
+                DayNights {
+                    width: parent.width
+                    viewModel: history
+                    onOpenRequested: (id) => screen.openNight(id)
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: screen.visible && history.sessionCount > 0
+        onActivated: search.forceActiveFocus()
+    }
+
+    NightDetailSheet { id: detailSheet }
+    DeleteNightDialog {
+        id: deleteDialog
+        onDeleteRequested: (id, audioOnly) => history.deleteSessionById(id, audioOnly)
+    }
 }

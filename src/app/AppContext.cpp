@@ -1,4 +1,6 @@
 #include "app/AppContext.h"
+#include "models/ModelContext.h"
+#include <QUuid>
 
 namespace {
 AppContext& installed() {
@@ -13,4 +15,19 @@ void AppContext::install(AppContext context) { installed() = std::move(context);
 
 ResultsDependencies AppContext::resultsDependencies() const {
     return {*players, *scheduler, metrics, exporter};
+}
+
+SessionPtr findStoredSession(const QString& id) {
+    ModelContext* context = AppContext::current().mainContext;
+    const QUuid uuid(id);
+    if (!context || uuid.isNull())
+        return nullptr;
+    const auto sessions = context->fetchSessions();
+    if (!sessions)
+        return nullptr;
+    for (const SessionPtr& session : *sessions) {
+        if (session->id() == uuid)
+            return session;
+    }
+    return nullptr;
 }

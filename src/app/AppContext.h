@@ -8,6 +8,7 @@
 
 class AudioPlayerFactory;
 class DesktopScreenControl;
+class HealthKitService;
 class ModelContext;
 class RecordViewModel;
 class Scheduler;
@@ -21,9 +22,15 @@ struct AppContext {
     SessionAudioDeleter deleteSessionAudio;
     NightMetricFunctions metrics;
     SessionExportFunctions exporter;
+    /// The health permission; null means HealthKitService::shared().
+    HealthKitService* health = nullptr;
 
     /// The installed context; every pointer is null before install().
     static const AppContext& current();
     static void install(AppContext context);
     ResultsDependencies resultsDependencies() const;
 };
+
+/// The stored night with this id (a UUID, with or without braces) in the installed store; null
+/// when there is no such night or no store.
+SessionPtr findStoredSession(const QString& id);

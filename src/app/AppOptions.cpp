@@ -17,7 +17,14 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString*
                                    QStringLiteral("Render every screen into PNG files in DIR, "
                                                   "then quit."),
                                    QStringLiteral("DIR"));
-    parser.addOptions({dataDir, shots});
+    const QCommandLineOption audioInput(
+        QStringLiteral("audio-input"),
+        QStringLiteral("Record nights from FILE (any audio file) instead of the microphone, "
+                       "replayed in real time; the night stops at the end of the file."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption startNight(QStringLiteral("start-night"),
+                                        QStringLiteral("Start a night as soon as the window opens."));
+    parser.addOptions({dataDir, shots, audioInput, startNight});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -26,7 +33,17 @@ std::optional<AppOptions> parseAppOptions(const QStringList& arguments, QString*
         *error = parser.helpText();
         return std::nullopt;
     }
-    return AppOptions{parser.value(dataDir), parser.value(shots)};
+    AppOptions options{parser.value(dataDir), parser.value(shots), parser.value(audioInput),
+                       parser.isSet(startNight)};
+    if (!options.audioInput.isEmpty()) {
+        const QFileInfo file(options.audioInput);
+        if (!file.isFile() || !file.isReadable()) {
+            *error = options.audioInput + QStringLiteral(": no such readable audio file");
+            return std::nullopt;
+        }
+        options.audioInput = file.absoluteFilePath();
+    }
+    return options;
 }
 
 bool applyAppDataDirectory(const QString& dir, QString* error) {

@@ -1,5 +1,6 @@
 #pragma once
-// The app's command line: `dormivox [--data-dir DIR] [--screenshots DIR]`.
+// The app's command line:
+// `dormivox [--data-dir DIR] [--screenshots DIR] [--audio-input FILE] [--start-night]`.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,6 +8,8 @@
 struct AppOptions {
     QString dataDir;        ///< empty: the app's own data directory
     QString screenshotDir;  ///< set: render every screen into DIR and quit
+    QString audioInput;     ///< set: nights record this file, replayed in real time, not the microphone
+    bool startNight = false; ///< start a night as soon as the window is shown
 };
 
 /// The options, or no value with *error set (the text to print) when they cannot be used.

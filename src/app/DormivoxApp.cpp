@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
+#include "platform/AudioInputFile.h"
 #include "platform/AudioPlayer.h"
 #include "services/AlarmService.h"
 #include "services/AudioRecordingService.h"
@@ -64,6 +65,17 @@ void DormivoxApp::watchLifecycle() {
                      [this] { recordViewModel_.autoSaveSession(); });
     QObject::connect(&termination_, &TerminationSignals::terminationRequested, qApp,
                      [] { QCoreApplication::quit(); });
+}
+
+void DormivoxApp::useAudioInputFile(const QString& path) {
+    AudioRecordingService& capture = AudioRecordingService::shared();
+    capture.setInputFactory(
+        [path] { return std::make_unique<FileAudioInput>(path, FileAudioInput::Mode::realTime); });
+    QObject::connect(&capture, &AudioRecordingService::inputFinished, &recordViewModel_, [this] {
+        const QString state = recordViewModel_.sessionStateName();
+        if (state == QLatin1String("recording") || state == QLatin1String("paused"))
+            recordViewModel_.stopSession();
+    });
 }
 
 bool DormivoxApp::show() {

@@ -19,6 +19,10 @@ public:
     /// Loads the window; false when the QML cannot be loaded.
     bool show();
     QQmlApplicationEngine& engine() { return engine_; }
+    RecordViewModel& night() { return recordViewModel_; }
+    /// Nights record this file, replayed in real time through the capture, instead of the
+    /// microphone; the night is stopped when the file ends, as a person would in the morning.
+    void useAudioInputFile(const QString& path);
     ModelContainer& modelContainer() { return *modelContainer_; }
 
 private:

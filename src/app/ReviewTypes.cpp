@@ -10,19 +10,8 @@ void QmlResultsViewModel::setSessionId(const QString& id) {
         return;
     sessionId_ = id;
     emit sessionIdChanged();
-    ModelContext* context = AppContext::current().mainContext;
-    const QUuid uuid(id);
-    if (!context || uuid.isNull())
-        return;
-    const auto sessions = context->fetchSessions();
-    if (!sessions)
-        return;
-    for (const SessionPtr& session : *sessions) {
-        if (session->id() == uuid) {
-            setup(session, context);
-            return;
-        }
-    }
+    if (const SessionPtr session = findStoredSession(id))
+        setup(session, AppContext::current().mainContext);
 }
 
 QmlHistoryViewModel::QmlHistoryViewModel(QObject* parent)

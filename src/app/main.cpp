@@ -31,8 +31,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    if (!options->audioInput.isEmpty())
+        dormivox->useAudioInputFile(options->audioInput);
     if (!dormivox->show())
         return 1;
+    if (options->startNight)
+        dormivox->night().startSession();
     std::unique_ptr<ScreenshotRunner> shots;
     if (!options->screenshotDir.isEmpty()) {
         auto* window = qobject_cast<QQuickWindow*>(dormivox->engine().rootObjects().constFirst());

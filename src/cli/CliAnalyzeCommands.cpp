@@ -37,6 +37,29 @@ bool checkInputFile(const QString& path) {
     return true;
 }
 
+const QString kSensitivity = QStringLiteral("sensitivity");
+
+void addSensitivityOption(CommandLine& line) {
+    line.addOption({kSensitivity, QStringLiteral("Detection sensitivity 1 (very low) to 5 (very high); "
+                                                 "default: the settings'."),
+                    QStringLiteral("LEVEL")});
+}
+
+/// --sensitivity, else the settings' level (one that names no level is medium); absent after a
+/// usage error.
+std::optional<SensitivityLevel> sensitivityOption(const CommandLine& line) {
+    if (!line.isSet(kSensitivity))
+        return enumFromRaw<SensitivityLevel>(AppSettings::shared().sensitivityLevel())
+            .value_or(SensitivityLevel::medium);
+    bool ok = false;
+    const auto level = enumFromRaw<SensitivityLevel>(line.value(kSensitivity).toInt(&ok));
+    if (!ok || !level) {
+        usageError(line.command(), QStringLiteral("--sensitivity must be a whole number from 1 to 5"));
+        return std::nullopt;
+    }
+    return level;
+}
+
 QStringList idList(const CommandLine& line, const char* name) {
     return line.value(QLatin1String(name)).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -56,7 +79,10 @@ std::optional<NightOptions> nightOptions(const CommandLine& line) {
     }
     options.factorIDs = idList(line, "factors");
     options.remedyIDs = idList(line, "remedies");
-    options.sensitivityLevel = AppSettings::shared().sensitivityLevel();
+    const auto sensitivity = sensitivityOption(line);
+    if (!sensitivity)
+        return std::nullopt;
+    options.sensitivityLevel = rawValue(*sensitivity);
     if (line.isSet(QStringLiteral("start"))) {
         const QDateTime start = QDateTime::fromString(line.value(QStringLiteral("start")), Qt::ISODateWithMs);
         if (!start.isValid()) {
@@ -83,9 +109,35 @@ private:
     QElapsedTimer clock_;
 };
 
+/// What the store holds of a night that could not be stored whole, read back through a
+/// connection of its own (the night's object in memory holds more than reached the file).
+QString keptOfNight(const QUuid& id, const QString& storePath) {
+    const auto store = ModelContainer::openReadOnly(storePath);
+    const auto sessions = store ? store->mainContext().fetchSessions() : std::nullopt;
+    if (!sessions)
+        return QStringLiteral("the store cannot be read back");
+    for (const SessionPtr& stored : *sessions)
+        if (stored->id() == id)
+            return QStringLiteral("the store holds %1 of it (%2 segments, %3 clips)")
+                .arg(stored->formattedDuration(true))
+                .arg(stored->segments().size())
+                .arg(stored->audioSamples().size());
+    return QStringLiteral("nothing of it is in the store");
+}
+
+/// The failure line of a night whose save or clip writes failed: what failed and what was kept.
+QString notStoredWhole(const NightResult& result, const QString& storePath) {
+    QString text = QStringLiteral("the night was not stored whole");
+    if (!result.storageProblem.isEmpty())
+        text += QStringLiteral(" (") + result.storageProblem + QLatin1Char(')');
+    if (result.lostClipCount > 0)
+        text += QStringLiteral("; %1 clip(s) lost").arg(result.lostClipCount);
+    return text + QStringLiteral("; ") + keptOfNight(result.session->id(), storePath);
+}
+
 /// Runs one file into the store; prints its report or JSON. The exit code.
-int analyzeOne(ModelContext& context, const QString& path, const NightOptions& options,
-               bool realTime, bool json) {
+int analyzeOne(ModelContext& context, const QString& storePath, const QString& path,
+               const NightOptions& options, bool realTime, bool json) {
     if (!checkInputFile(path))
         return kExitFailure;
     NightPipeline pipeline(context);
@@ -107,6 +159,8 @@ int analyzeOne(ModelContext& context, const QString& path, const NightOptions& o
     SleepSession& night = *result.session;
     out(json ? jsonLine(nightDetailJson(night))
              : ExportService(AppSettings::shared()).generateSessionReport(night) + QStringLiteral("\n\n"));
+    if (!result.storageProblem.isEmpty() || result.lostClipCount > 0)
+        return fail(path, notStoredWhole(result, storePath));
     if (result.interrupted)
         fail(path, QStringLiteral("interrupted; the night is stored up to where it got (%1)")
                        .arg(night.formattedDuration()));
@@ -118,13 +172,14 @@ int analyzeOne(ModelContext& context, const QString& path, const NightOptions& o
 int runAnalyze(const QStringList& args) {
     CommandLine line(QStringLiteral("analyze"),
                      QStringLiteral("FILE... [--mode MODE] [--factors id,id] [--remedies id,id] "
-                                    "[--start ISO] [--realtime] [--json]"),
+                                    "[--start ISO] [--sensitivity LEVEL] [--realtime] [--json]"),
                      QStringLiteral("Replays each recording as one night through the night "
                                     "pipeline, stores it and prints its report."));
     line.addOption({QStringLiteral("mode"), QStringLiteral("Recording mode (default: the settings')."), QStringLiteral("MODE")});
     line.addOption({QStringLiteral("factors"), QStringLiteral("Pre-sleep factor ids, comma-separated."), QStringLiteral("IDS")});
     line.addOption({QStringLiteral("remedies"), QStringLiteral("Remedy ids, comma-separated."), QStringLiteral("IDS")});
     line.addOption({QStringLiteral("start"), QStringLiteral("When the recording began (default: the file's time minus its length)."), QStringLiteral("ISO")});
+    addSensitivityOption(line);
     line.addOption({QStringLiteral("realtime"), QStringLiteral("Replay at the recording's own pace.")});
     line.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object per night instead of the report.")});
     if (auto exit = line.parse(args, 1, -1))
@@ -142,8 +197,8 @@ int runAnalyze(const QStringList& args) {
     for (const QString& path : line.positional()) {
         if (InterruptGuard::interrupted())
             return 130; // the usual status of a command ended by Ctrl-C
-        if (analyzeOne(store->mainContext(), path, *options, line.isSet(QStringLiteral("realtime")),
-                       line.isSet(QStringLiteral("json"))) != 0)
+        if (analyzeOne(store->mainContext(), store->path(), path, *options,
+                       line.isSet(QStringLiteral("realtime")), line.isSet(QStringLiteral("json"))) != 0)
             exitCode = kExitFailure;
     }
     return InterruptGuard::interrupted() ? 130 : exitCode;
@@ -162,13 +217,14 @@ QString csvField(const QString& text) {
 /// clock that follows the audio.
 class SegmentPrinter {
 public:
-    SegmentPrinter(const QString& path, bool useClassifier)
+    SegmentPrinter(const QString& path, bool useClassifier, SensitivityLevel sensitivity)
         : path_(path), logger_(QString()), clock_(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)) {
         if (useClassifier)
             classifier_ = std::make_unique<SoundClassifierService>(
                 std::make_unique<SnoringClassifier>(), SoundClassifierService::Mode::Synchronous,
                 clock_, &logger_);
         engine_ = std::make_unique<SnoreDetectionEngine>(clock_, logger_, classifier_.get());
+        engine_->setSensitivity(sensitivity);
     }
 
     /// Prints every segment of the file; false after printing why.
@@ -220,20 +276,23 @@ private:
         static bool headerPrinted = false; // once per process, before the first row
         if (!std::exchange(headerPrinted, true))
             out(QStringLiteral("file,segment,start_s,snore_level,breath_label,energy_db,"
-                               "classifier_snore_confidence,classifier_top_label\n"));
+                               "classifier_snore_confidence,classifier_top_label,"
+                               "classifier_top_confidence\n"));
         const float db = dsp::levelDBFS(samples.data(), samples.size());
         const SegmentClassification verdict = engine_->classifySegment(samples, db);
-        QString confidence, topLabel;
+        QString confidence, topLabel, topConfidence;
         if (classifier_) {
             confidence = QString::asprintf("%.3f", double(classifier_->reading().lastSnoreConfidence));
             topLabel = classifier_->topLabel();
+            topConfidence = QString::asprintf("%.3f", double(classifier_->topConfidence()));
         }
-        out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
+        out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
                 .arg(csvField(path_))
                 .arg(index_)
                 .arg(QString::number(double(index_) * double(segmentLength_) / rate_, 'f', 3))
                 .arg(rawValue(verdict.snoreLevel), rawValue(verdict.breathLabel))
-                .arg(QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel)));
+                .arg(QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel),
+                     topConfidence));
         ++index_;
     }
 
@@ -251,19 +310,25 @@ private:
 } // namespace
 
 int runClassify(const QStringList& args) {
-    CommandLine line(QStringLiteral("classify"), QStringLiteral("FILE... [--no-classifier]"),
+    CommandLine line(QStringLiteral("classify"),
+                     QStringLiteral("FILE... [--no-classifier] [--sensitivity LEVEL]"),
                      QStringLiteral("Cuts each recording into 5-second segments and prints each "
                                     "segment's verdict as CSV. Stores nothing."));
     line.addOption({QStringLiteral("no-classifier"),
                     QStringLiteral("Decide from the fixed rules alone, without the sound classifier.")});
+    addSensitivityOption(line);
     if (auto exit = line.parse(args, 1, -1))
         return *exit;
-    if (!applyDataDirectory(line))
+    if (!applyDataDirectory(line, true))
         return kExitFailure;
+    const auto sensitivity = sensitivityOption(line);
+    if (!sensitivity)
+        return kExitUsage;
     const InterruptGuard guard;
     int exitCode = 0;
     for (const QString& path : line.positional()) {
-        if (!checkInputFile(path) || !SegmentPrinter(path, !line.isSet(QStringLiteral("no-classifier"))).run())
+        if (!checkInputFile(path) ||
+            !SegmentPrinter(path, !line.isSet(QStringLiteral("no-classifier")), *sensitivity).run())
             exitCode = kExitFailure;
         if (InterruptGuard::interrupted())
             return 130;

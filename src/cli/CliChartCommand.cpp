@@ -24,16 +24,16 @@ int runChart(const QStringList& args) {
         if (size.width() < 640 || size.height() < 400 || size.width() > 8000 || size.height() > 8000)
             return usageError(line.command(), QStringLiteral("--size must be WxH, from 640x400 to 8000x8000"));
     }
-    if (!applyDataDirectory(line))
+    if (!applyDataDirectory(line, true))
         return kExitFailure;
-    const auto store = openStore();
+    const auto store = openStore(true);
     if (!store)
         return kExitFailure;
-    const SessionPtr session = findSession(store->mainContext(), line.positional().first());
+    const SessionPtr session = findWholeSession(store->mainContext(), line.positional().first());
     if (!session)
         return kExitFailure;
     QString error;
-    if (!NightChart::savePng(*session, QFileInfo(target).absoluteFilePath(), &error, size))
+    if (!NightChart::savePng(*session, outputPath(target), &error, size))
         return fail(target, error);
     return 0;
 }

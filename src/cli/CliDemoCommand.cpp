@@ -54,7 +54,7 @@ int runDemoNight(const QStringList& args) {
     options.snoringShare = *share;
     options.sampleRate = int(*rate);
     QString error;
-    if (!writeDemoNightWav(QFileInfo(target).absoluteFilePath(), options, &error))
+    if (!writeDemoNightWav(outputPath(target), options, &error))
         return fail(target, error);
     return 0;
 }

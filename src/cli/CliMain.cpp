@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace cli {
 
@@ -63,9 +64,36 @@ std::unique_ptr<QCoreApplication> makeApplication(bool gui, int& argc, char* arg
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+bool isDataDirOption(const char* arg) {
+    return std::strcmp(arg, "--data-dir") == 0 || std::strncmp(arg, "--data-dir=", 11) == 0;
+}
+
+/// Moves --data-dir given before the command to after it, where the command's parser reads it:
+/// "dormivox-cli --data-dir D list" is "dormivox-cli list --data-dir D". The result lives as long
+/// as the application that is given it.
+std::vector<char*> commandFirst(int argc, char* argv[]) {
+    std::vector<char*> global, rest;
+    int i = 1;
+    while (i < argc && isDataDirOption(argv[i])) {
+        global.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc)
+            global.push_back(argv[++i]);
+        ++i;
+    }
+    std::vector<char*> ordered{argv[0]};
+    ordered.insert(ordered.end(), argv + i, argv + argc);
+    if (i < argc) // without a command there is only the usage to print
+        ordered.insert(ordered.end(), global.begin(), global.end());
+    ordered.push_back(nullptr);
+    return ordered;
+}
+
 } // namespace
 
-int runMain(int argc, char* argv[]) {
+int runMain(int argcIn, char* argvIn[]) {
+    static std::vector<char*> ordered = commandFirst(argcIn, argvIn);
+    int argc = int(ordered.size()) - 1;
+    char** argv = ordered.data();
     const char* first = argc > 1 ? argv[1] : "";
     if (std::strcmp(first, "--version") == 0) {
         std::printf("dormivox-cli %s\n", DORMIVOX_VERSION);

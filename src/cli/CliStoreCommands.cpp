@@ -7,6 +7,9 @@
 #include "services/ExportService.h"
 #include "services/NightReportPdf.h"
 #include "services/SessionAudioStorage.h"
+#include "platform/AtomicFile.h"
+#include "platform/ConsoleLine.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,9 +27,11 @@ const QCommandLineOption kOutputOption(QStringList{QStringLiteral("o"), QStringL
 struct StoreCommand {
     CommandLine line;
     std::unique_ptr<ModelContainer> store;
+    bool readOnly; ///< the command only reads the store (and so works where it may not write)
 
-    StoreCommand(const char* name, const char* synopsis, const char* description)
-        : line(QLatin1String(name), QLatin1String(synopsis), QLatin1String(description)) {}
+    StoreCommand(const char* name, const char* synopsis, const char* description, bool reads = false)
+        : line(QLatin1String(name), QLatin1String(synopsis), QLatin1String(description)),
+          readOnly(reads) {}
 
     std::optional<int> start(const QStringList& args, int minPositional, int maxPositional) {
         if (auto exit = line.parse(args, minPositional, maxPositional))
@@ -35,9 +40,9 @@ struct StoreCommand {
     }
     /// After parse(): applies --data-dir and opens the store.
     std::optional<int> open() {
-        if (!applyDataDirectory(line))
+        if (!applyDataDirectory(line, readOnly))
             return kExitFailure;
-        store = openStore();
+        store = openStore(readOnly);
         return store ? std::nullopt : std::optional<int>(kExitFailure);
     }
     /// start() for a command that writes to the required -o FILE, whose absolute path it sets.
@@ -48,30 +53,40 @@ struct StoreCommand {
             return exit;
         if (auto exit = line.requireOutput(target))
             return exit;
-        target = QFileInfo(target).absoluteFilePath();
+        target = outputPath(target);
         return open();
     }
     ModelContext& context() { return store->mainContext(); }
 };
 
-/// Lets the export service write into a private folder beside the target, then moves the file
-/// into place, so a failed export never leaves a half-written target behind.
+/// Lets the export service write into a private folder, then moves the file into place, so a
+/// failed export never leaves a half-written target behind. The folder lies beside the target, so
+/// the move is one rename; a target written directly (standard output, a FIFO, a device) is fed
+/// from the temporary directory instead.
 int exportTo(const QString& target, ModelContext& context,
              const std::function<std::optional<QString>(const ExportService&)>& produce) {
-    if (QFileInfo(target).isDir())
+    const bool direct = AtomicFile::writesDirectly(target);
+    if (!direct && QFileInfo(target).isDir())
         return fail(target, QStringLiteral("is a directory"));
-    QTemporaryDir scratch(QFileInfo(target).absolutePath() + QStringLiteral("/.dormivox-XXXXXX"));
+    const QString base = direct ? QDir::tempPath() : QFileInfo(target).absolutePath();
+    QTemporaryDir scratch(base + QStringLiteral("/.dormivox-XXXXXX"));
     if (!scratch.isValid())
         return fail(target, QStringLiteral("cannot write here (") + scratch.errorString() + QLatin1Char(')'));
     const ExportService service(AppSettings::shared(), &context, scratch.path());
+    const ConsoleCapture reason;
     const std::optional<QString> written = produce(service);
     if (!written)
-        return fail(target, QStringLiteral("the export failed"));
+        return fail(target, reason.lastLine().isEmpty() ? QStringLiteral("the export failed")
+                                                        : reason.lastLine());
     QString error;
     if (!moveIntoPlace(*written, target, &error))
         return fail(target, error);
-    out(target + QLatin1Char('\n'));
-    return 0;
+    if (!direct) // the data itself may be on the standard output
+        out(target + QLatin1Char('\n'));
+    // Lines of a successful export say what it had to leave out (a damaged night).
+    for (const QString& line : reason.lines())
+        fail(target, line);
+    return reason.lines().isEmpty() ? 0 : kExitFailure;
 }
 
 int writeReportPdf(SleepSession& session, ModelContext& context, const QString& target) {
@@ -80,7 +95,8 @@ int writeReportPdf(SleepSession& session, ModelContext& context, const QString& 
     QString error;
     if (!NightReportPdf::write(NightReportPdf::snapshot(session, &context), target, &error))
         return fail(target, error);
-    out(target + QLatin1Char('\n'));
+    if (!AtomicFile::writesDirectly(target)) // the PDF itself may be on the standard output
+        out(target + QLatin1Char('\n'));
     return 0;
 }
 
@@ -95,10 +111,29 @@ QString listLine(const SleepSession& s) {
         .arg(s.recordingMode());
 }
 
+QString importSummary(const ImportReport& r) {
+    QString text = QStringLiteral("Imported %1 night(s)\n").arg(r.imported);
+    const std::pair<int, const char*> skips[] = {
+        {r.alreadyStored, "Skipped %1 night(s) already stored (or repeated in the file)\n"},
+        {r.badId, "Skipped %1 night(s) without a valid id\n"},
+        {r.badStart, "Skipped %1 night(s) without a valid start date\n"},
+        {r.endDatesDropped, "Imported %1 night(s) without their end date (not a valid date, or "
+                            "not after the start)\n"},
+    };
+    for (const auto& [count, line] : skips)
+        if (count > 0)
+            text += QString::fromUtf8(line).arg(count);
+    if (!r.settingsNotApplied.isEmpty())
+        text += QStringLiteral("Settings not applied (value of another type or out of range; the "
+                               "current values are kept): %1\n")
+                    .arg(r.settingsNotApplied.join(QStringLiteral(", ")));
+    return text;
+}
+
 } // namespace
 
 int runList(const QStringList& args) {
-    StoreCommand c("list", "[--json]", "Lists the stored nights, newest first.");
+    StoreCommand c("list", "[--json]", "Lists the stored nights, newest first.", true);
     c.line.addOption({QStringLiteral("json"), QStringLiteral("Print a JSON array.")});
     if (auto exit = c.start(args, 0, 0))
         return *exit;
@@ -126,34 +161,36 @@ int runList(const QStringList& args) {
 
 int runReport(const QStringList& args) {
     StoreCommand c("report", "ID [--pdf -o FILE]",
-                   "Prints the report of one night, or writes it as a PDF for a doctor.");
+                   "Prints the report of one night, or writes it as a PDF for a doctor.", true);
     c.line.addOption({QStringLiteral("pdf"), QStringLiteral("Write the PDF report to -o FILE.")});
     c.line.addOption(kOutputOption);
     if (auto exit = c.line.parse(args, 1, 1))
         return *exit;
     QString target;
-    if (c.line.isSet(QStringLiteral("pdf")))
+    if (c.line.isSet(QStringLiteral("pdf"))) {
         if (auto exit = c.line.requireOutput(target))
             return *exit;
+        target = outputPath(target);
+    }
     if (auto exit = c.open())
         return *exit;
-    const SessionPtr session = findSession(c.context(), c.line.positional().first());
+    const SessionPtr session = findWholeSession(c.context(), c.line.positional().first());
     if (!session)
         return kExitFailure;
     if (!target.isEmpty())
-        return writeReportPdf(*session, c.context(), QFileInfo(target).absoluteFilePath());
+        return writeReportPdf(*session, c.context(), target);
     out(ExportService(AppSettings::shared()).generateSessionReport(*session) + QLatin1Char('\n'));
     return 0;
 }
 
 int runExportCsv(const QStringList& args) {
     StoreCommand c("export-csv", "[ID] -o FILE",
-                   "Writes one night's segments as CSV, or one row per night without ID.");
+                   "Writes one night's segments as CSV, or one row per night without ID.", true);
     QString target;
     if (auto exit = c.startWriting(args, 0, 1, target))
         return *exit;
     if (!c.line.positional().isEmpty()) {
-        const SessionPtr session = findSession(c.context(), c.line.positional().first());
+        const SessionPtr session = findWholeSession(c.context(), c.line.positional().first());
         if (!session)
             return kExitFailure;
         return exportTo(target, c.context(),
@@ -167,7 +204,7 @@ int runExportCsv(const QStringList& args) {
 }
 
 int runBackup(const QStringList& args) {
-    StoreCommand c("backup", "-o FILE", "Writes every night and the main settings as JSON.");
+    StoreCommand c("backup", "-o FILE", "Writes every night and the main settings as JSON.", true);
     QString target;
     if (auto exit = c.startWriting(args, 0, 0, target))
         return *exit;
@@ -185,19 +222,12 @@ int runImport(const QStringList& args) {
         return fail(file.filePath(), QStringLiteral("no such file"));
     if (!file.isFile() || !file.isReadable())
         return fail(file.filePath(), QStringLiteral("cannot read the file"));
-    const auto before = c.context().fetchCount<SleepSession>();
-    const ExportService service(AppSettings::shared());
-    if (!service.importFullBackup(file.absoluteFilePath(), c.context(), AppSettings::shared())) {
-        // The store reports its own failures; anything else is the file's fault.
-        const QString storeError = c.context().lastError();
-        return fail(file.filePath(), storeError.isEmpty()
-                                         ? QStringLiteral("not a Dormivox backup; nothing imported")
-                                         : QStringLiteral("could not store the nights (%1); nothing imported").arg(storeError));
-    }
-    if (c.context().hasChanges())
-        return fail(file.filePath(), QStringLiteral("could not store the nights: ") + c.context().lastError());
-    const auto after = c.context().fetchCount<SleepSession>();
-    out(QStringLiteral("Imported %1 night(s)\n").arg(after.value_or(0) - before.value_or(0)));
+    const ConsoleCapture storeReason; // the report below says it once, on stderr
+    const ImportReport report = ExportService(AppSettings::shared())
+                                    .importBackup(file.absoluteFilePath(), c.context(), AppSettings::shared());
+    if (!report.ok)
+        return fail(file.filePath(), report.error + QStringLiteral("; nothing imported"));
+    out(importSummary(report));
     return 0;
 }
 

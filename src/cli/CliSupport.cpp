@@ -1,13 +1,17 @@
 #include "cli/CliSupport.h"
 #include "models/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "services/ExportDates.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -71,7 +75,7 @@ std::optional<int> CommandLine::parse(const QStringList& args, int minPositional
     return std::nullopt;
 }
 
-bool applyDataDirectory(const CommandLine& line) {
+bool applyDataDirectory(const CommandLine& line, bool readOnly) {
     if (!line.isSet(QStringLiteral("data-dir"))) {
         if (!documentsDirectory().isEmpty())
             return true;
@@ -79,7 +83,12 @@ bool applyDataDirectory(const CommandLine& line) {
         return false;
     }
     const QString dir = QFileInfo(line.value(QStringLiteral("data-dir"))).absoluteFilePath();
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
+    const QFileInfo info(dir);
+    if (readOnly && info.exists() && !info.isDir()) {
+        fail(dir, QStringLiteral("not a data directory"));
+        return false;
+    }
+    if (!readOnly && (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())) {
         fail(dir, QStringLiteral("cannot create or write the data directory"));
         return false;
     }
@@ -90,31 +99,40 @@ bool applyDataDirectory(const CommandLine& line) {
     return true;
 }
 
-std::unique_ptr<ModelContainer> openStore() {
+std::unique_ptr<ModelContainer> openStore(bool readOnly) {
     QString error;
-    auto store = ModelContainer::open(ModelContainer::defaultPath(), &error);
+    const QString path = ModelContainer::defaultPath();
+    auto store = !readOnly                  ? ModelContainer::open(path, &error)
+                 : QFileInfo::exists(path) ? ModelContainer::openReadOnly(path, &error)
+                                           : ModelContainer::openInMemory(&error);
     if (!store)
         fail(QString(), error.isEmpty() ? ModelContainer::defaultPath() + QStringLiteral(": cannot open the store") : error);
     return store;
 }
 
+QString outputPath(const QString& value) {
+    return value == QLatin1String("-") ? value : QFileInfo(value).absoluteFilePath();
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    AtomicFile file(path);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
     return true;
 }
 
-bool moveIntoPlace(const QString& source, const QString& target, QString* error) {
+namespace {
+/// Streams source into target through an AtomicFile (another filesystem, or a direct target).
+bool copyInto(const QString& source, const QString& target, QString* error) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = in.errorString();
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(target);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
@@ -122,7 +140,6 @@ bool moveIntoPlace(const QString& source, const QString& target, QString* error)
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
             *error = in.error() != QFile::NoError ? in.errorString() : file.errorString();
-            file.cancelWriting();
             return false;
         }
     }
@@ -130,12 +147,46 @@ bool moveIntoPlace(const QString& source, const QString& target, QString* error)
         *error = file.errorString();
         return false;
     }
-    in.remove();
+    return true;
+}
+} // namespace
+
+bool moveIntoPlace(const QString& source, const QString& target, QString* error) {
+    if (!AtomicFile::writesDirectly(target)) {
+        // A link is kept and the file it leads to replaced, as editors do.
+        const QFileInfo info(target);
+        const QString destination = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
+        const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(destination);
+        struct stat existing {};
+        if (::stat(to.constData(), &existing) == 0)
+            ::chmod(from.constData(), existing.st_mode & 07777);
+        if (std::rename(from.constData(), to.constData()) == 0)
+            return true;
+        if (errno != EXDEV) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+    if (!copyInto(source, target, error))
+        return false;
+    QFile::remove(source);
     return true;
 }
 
+QUuid parseNightId(const QString& text) {
+    // QUuid reads the first UUID of a longer text and ignores the rest, so the whole text is
+    // checked first: "A/../B" must not name night A.
+    QString id = text.trimmed();
+    if (id.startsWith(QLatin1Char('{')) && id.endsWith(QLatin1Char('}')))
+        id = id.mid(1, id.size() - 2);
+    const QByteArray latin = id.toLatin1();
+    if (id.size() != 36 || !isUuidText(std::string_view(latin.constData(), std::size_t(latin.size()))))
+        return {};
+    return QUuid::fromString(id);
+}
+
 SessionPtr findSession(ModelContext& context, const QString& id) {
-    const QUuid uuid(id.trimmed());
+    const QUuid uuid = parseNightId(id);
     if (uuid.isNull()) {
         fail(id, QStringLiteral("not a night id"));
         return nullptr;
@@ -148,6 +199,15 @@ SessionPtr findSession(ModelContext& context, const QString& id) {
             return session;
     fail(id, QStringLiteral("no night with this id"));
     return nullptr;
+}
+
+SessionPtr findWholeSession(ModelContext& context, const QString& id) {
+    SessionPtr session = findSession(context, id);
+    if (session && !session->damage().isEmpty()) {
+        fail(QString(), session->damage());
+        return nullptr;
+    }
+    return session;
 }
 
 std::optional<std::vector<SessionPtr>> fetchAllSessions(ModelContext& context) {

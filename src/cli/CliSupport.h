@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <memory>
 #include <optional>
 
@@ -51,19 +52,31 @@ private:
 /// Points the documents directory and the settings at --data-dir when given. Must run before
 /// anything reads settings, the log or the store; false (after printing why) when the directory
 /// cannot be made.
-bool applyDataDirectory(const CommandLine& line);
+/// With readOnly (commands that only read) the directory is neither created nor written.
+bool applyDataDirectory(const CommandLine& line, bool readOnly = false);
 
-/// Opens the store of the current documents directory; null after printing why.
-std::unique_ptr<ModelContainer> openStore();
+/// Opens the store of the current documents directory; null after printing why. readOnly opens
+/// it for reading only, and a store that does not exist yet as an empty one in memory, so
+/// commands that only read work in a folder the user may not write and create nothing.
+std::unique_ptr<ModelContainer> openStore(bool readOnly = false);
 
+/// The -o value as a path to write to: absolute, except "-" (the standard output).
+QString outputPath(const QString& value);
 /// Writes bytes to path through a temporary file in the same folder, replacing the target only
 /// when complete; false with *error when the folder is not writable.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
-/// Moves a finished file into place at target (same or other filesystem); false with *error.
+/// Moves a finished file into place at target: a rename on the same filesystem, else a copy
+/// through a temporary file; a target that is not a regular file is written directly. False with
+/// *error (the system's reason).
 bool moveIntoPlace(const QString& source, const QString& target, QString* error);
 
+/// The night id in text: exactly one UUID (any case, braces optional), else a null id.
+QUuid parseNightId(const QString& text);
 /// The stored night with this id (any case, braces optional); null after printing why.
 SessionPtr findSession(ModelContext& context, const QString& id);
+/// The same for a command that shows the night's segments: null, after printing why, also when
+/// its stored segments are damaged (they are never shown as data).
+SessionPtr findWholeSession(ModelContext& context, const QString& id);
 /// Every stored night, oldest first; absent after printing why.
 std::optional<std::vector<SessionPtr>> fetchAllSessions(ModelContext& context);
 

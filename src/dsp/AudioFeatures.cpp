@@ -26,8 +26,22 @@ DORMIVOX_SAMPLE_LOOP void copyFinite(const float* from, int count, float* to) {
         to[i] = std::isfinite(from[i]) ? from[i] : 0.0f;
 }
 
+namespace {
+bool onlyFastRadices(int n) { // 2, 3 and 5: the FFT's fast radices
+    for (int p : {2, 3, 5})
+        while (n % p == 0)
+            n /= p;
+    return n == 1;
+}
+} // namespace
+
 int frameLength(double sampleRate) {
-    return 32 * std::max(1, int(std::floor(sampleRate * 0.032 / 32.0 + 0.5)));
+    const double target = sampleRate * 0.032;
+    int best = 32;
+    for (int n = 32; n <= 2 * target + 32; n += 32)
+        if (onlyFastRadices(n) && std::abs(n - target) < std::abs(best - target))
+            best = n;
+    return best;
 }
 
 FrameAnalyzer::FrameAnalyzer(double sampleRate)

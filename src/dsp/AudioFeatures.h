@@ -2,7 +2,7 @@
 // Frame and window features of the snoring classifier. tools/classifier_features.py computes the
 // same numbers for training; tests/dsp/AudioFeaturesTest.cpp holds both to one fixture.
 //
-// A frame is about 32 ms (a multiple of 32 samples), Hann-windowed after removing its mean, hop half a
+// A frame is about 32 ms (a multiple of 32 samples of fast FFT length), Hann-windowed after removing its mean, hop half a
 // frame. Only 50 Hz…8 kHz enters any feature, so captures at 16, 22.05, 44.1 or 48 kHz look alike.
 #include <array>
 #include <vector>
@@ -25,7 +25,8 @@ using WindowVector = std::array<double, kWindowFeatures>;
 /// Copies count samples, non-finite ones as 0 (silence) so they cannot poison any feature.
 void copyFinite(const float* from, int count, float* to);
 
-/// Frame length in samples for a sample rate in Hz: about 32 ms, a multiple of 32.
+/// Frame length in samples for a sample rate in Hz: the multiple of 32 nearest to 32 ms whose prime
+/// factors are 2, 3 and 5 only, so the FFT never meets a slow radix (1408 at 44.1 kHz has 11).
 int frameLength(double sampleRate);
 
 /// Computes one frame's features; owns its FFT plans and scratch, so analysing allocates nothing.

@@ -111,8 +111,9 @@ std::optional<double> AppSettings::bmi() const {
     const double height = userHeight();
     if (!(weight > 0 && height > 0))
         return std::nullopt;
-    const double metres = height / 100;
-    return weight / (metres * metres);
+    // kg × 10,000 ÷ cm²: the same quotient without dividing the height by 100 first, whose
+    // rounding put 81 kg at 180 cm just under 25 (shown as "25.0" yet rated "Normal").
+    return weight * 10000 / (height * height);
 }
 
 QVariant AppSettings::bmiVariant() const {

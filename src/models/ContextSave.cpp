@@ -151,10 +151,12 @@ private:
         const auto& list = work.session->segments();
         if (list.empty())
             return run(deleteBlock_, work.row);
+        const QByteArray data = encodeSegments(list);
         writeBlock_.reset();
         writeBlock_.bind(1, work.row);
         writeBlock_.bind(2, qint64(list.size()));
-        writeBlock_.bind(3, encodeSegments(list));
+        writeBlock_.bind(3, data);
+        writeBlock_.bind(4, qint64(segmentBlockChecksum(data)));
         return writeBlock_.exec();
     }
 
@@ -175,8 +177,8 @@ private:
     SqlStatement insert_{db_, SessionRows::kInsert};
     SqlStatement update_{db_, SessionRows::kUpdate};
     SqlStatement writeBlock_{
-        db_, "INSERT OR REPLACE INTO segment_blocks (session_id, segment_count, data) "
-             "VALUES (?1, ?2, ?3)"};
+        db_, "INSERT OR REPLACE INTO segment_blocks (session_id, segment_count, data, checksum) "
+             "VALUES (?1, ?2, ?3, ?4)"};
     SqlStatement deleteBlock_{db_, "DELETE FROM segment_blocks WHERE session_id = ?1"};
     SqlStatement insertClip_{db_, SessionRows::kInsertClip};
     SqlStatement updateClip_{db_, SessionRows::kUpdateClip};

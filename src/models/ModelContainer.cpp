@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>
 
@@ -45,7 +46,7 @@ std::optional<qint64> pragmaValue(sqlite3* db, const char* sql) {
 }
 
 /// Refuses files of other programs and newer schemas; migrates older ones. Empty text on success.
-QString prepareSchema(sqlite3* db) {
+QString prepareSchema(sqlite3* db, bool readOnly) {
     const auto version = pragmaValue(db, "PRAGMA user_version");
     const auto appId = pragmaValue(db, "PRAGMA application_id");
     const auto objects = pragmaValue(db, "SELECT count(*) FROM sqlite_master");
@@ -60,6 +61,8 @@ QString prepareSchema(sqlite3* db) {
                               "this version reads up to %2)")
             .arg(*version)
             .arg(StoreSchema::kCurrentVersion);
+    if (readOnly) // an older schema is read as it is
+        return {};
     // Only now is anything written: the journal mode and, for older stores, the migrations.
     if (!execSql(db, "PRAGMA journal_mode = WAL") || !execSql(db, "PRAGMA foreign_keys = ON"))
         return sqliteError(db);
@@ -69,6 +72,24 @@ QString prepareSchema(sqlite3* db) {
     return {};
 }
 
+/// Opens the database and checks or prepares its schema; null with *reason on failure.
+sqlite3* openDatabase(const QString& name, int flags, int busyTimeoutMs, bool readOnly, QString* reason) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        *reason = db ? sqliteError(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    if (QString failure = prepareSchema(db, readOnly); !failure.isEmpty()) {
+        *reason = std::move(failure);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 QString openError(const QString& path, const QString& reason) {
     return QStringLiteral("cannot open the store \"%1\": %2").arg(path, reason);
 }
@@ -76,6 +97,16 @@ QString openError(const QString& path, const QString& reason) {
 
 std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, QString* error,
                                                      int busyTimeoutMs) {
+    return open(path, error, busyTimeoutMs, false);
+}
+
+std::unique_ptr<ModelContainer> ModelContainer::openReadOnly(const QString& path, QString* error,
+                                                             int busyTimeoutMs) {
+    return open(path, error, busyTimeoutMs, true);
+}
+
+std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, QString* error,
+                                                     int busyTimeoutMs, bool readOnly) {
     auto failWith = [&](const QString& reason) {
         if (error)
             *error = openError(path, reason);
@@ -85,23 +116,25 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, QStrin
     if (!inMemory) {
         if (QFileInfo(path).isDir())
             return failWith(QStringLiteral("the path is a directory"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!readOnly)
+            QDir().mkpath(QFileInfo(path).absolutePath());
         if (const QString reason = checkHeader(path); !reason.isEmpty())
             return failWith(reason);
     }
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString reason = db ? sqliteError(db) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        return failWith(reason);
+    QString reason;
+    sqlite3* db = openDatabase(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               busyTimeoutMs, readOnly, &reason);
+    // Reading a store in WAL mode needs its shared-memory file beside it. Where that cannot be
+    // made (a folder the user may not write, read-only media) nobody can be writing the store
+    // through it either, so it is read as an unchanging file.
+    if (!db && readOnly && !inMemory && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        uri.setQuery(QStringLiteral("immutable=1"));
+        db = openDatabase(QString::fromUtf8(uri.toEncoded()), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                          busyTimeoutMs, readOnly, &reason);
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-    if (const QString reason = prepareSchema(db); !reason.isEmpty()) {
-        sqlite3_close(db);
+    if (!db)
         return failWith(reason);
-    }
     return std::unique_ptr<ModelContainer>(new ModelContainer(db, path));
 }
 

@@ -2,6 +2,7 @@
 // The record store: one SQLite file (WAL journal, foreign keys, schema version in user_version)
 // and its main context. Opened once at start-up and kept for the life of the process.
 #include "models/ModelContext.h"
+#include "models/StoreSchema.h"
 #include <QString>
 #include <memory>
 
@@ -15,6 +16,11 @@ public:
     /// newer schema is refused and left untouched.
     static std::unique_ptr<ModelContainer> open(const QString& path, QString* error = nullptr,
                                                 int busyTimeoutMs = 2000);
+    /// Opens an existing store for reading only: nothing is written to the file or its folder
+    /// (no migration, no journal change), so a store on read-only media or in a folder the user
+    /// may not write opens all the same. Saves then fail.
+    static std::unique_ptr<ModelContainer> openReadOnly(const QString& path, QString* error = nullptr,
+                                                        int busyTimeoutMs = 2000);
     /// A store that lives in memory only (tests).
     static std::unique_ptr<ModelContainer> openInMemory(QString* error = nullptr);
     /// The app's store file: "Dormivox.store" in the documents directory.
@@ -28,10 +34,12 @@ public:
     const QString& path() const { return path_; }
 
     /// Schema version this code writes and the newest it can open.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = StoreSchema::kCurrentVersion;
 
 private:
     ModelContainer(sqlite3* db, QString path);
+    static std::unique_ptr<ModelContainer> open(const QString& path, QString* error,
+                                                int busyTimeoutMs, bool readOnly);
     sqlite3* db_;
     QString path_;
     std::unique_ptr<ModelContext> context_;

@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <bit>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 constexpr quint8 kFormat = 1;
@@ -46,6 +47,7 @@ public:
         return true;
     }
     bool has(qsizetype bytes) const { return in_.size() - pos_ >= bytes; }
+    bool atEnd() const { return pos_ == in_.size(); }
     const char* here() const { return in_.constData() + pos_; }
     void skip(qsizetype bytes) { pos_ += bytes; }
 
@@ -119,6 +121,9 @@ std::optional<std::vector<SegmentPtr>> decodeSegments(const QByteArray& data) {
     if (!r.get(width) || (width != 1 && width != 4) || !r.has(qsizetype(count) * (12 + 2 * width)))
         return std::nullopt;
     const char* times = r.here();
+    r.skip(qsizetype(count) * (12 + 2 * width));
+    if (!r.atEnd())
+        return std::nullopt;
     const char* energies = times + std::size_t(count) * 8;
     const char* levels = energies + std::size_t(count) * 4;
     const char* labels = levels + std::size_t(count) * width;
@@ -132,6 +137,30 @@ std::optional<std::vector<SegmentPtr>> decodeSegments(const QByteArray& data) {
         segments.push_back(std::make_shared<SleepSegment>(
             std::bit_cast<double>(loadLE<quint64>(times + i * 8)), dictionary[level],
             dictionary[label], std::bit_cast<float>(loadLE<quint32>(energies + i * 4))));
+    }
+    return segments;
+}
+
+quint32 segmentBlockChecksum(const QByteArray& data) {
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(data.constData()), std::size_t(data.size())));
+}
+
+std::optional<std::vector<SegmentPtr>> decodeStoredBlock(const QByteArray& data, qint64 count,
+                                                         std::optional<qint64> checksum,
+                                                         QString* damage) {
+    if (checksum && quint32(*checksum) != segmentBlockChecksum(data)) {
+        *damage = QStringLiteral("its segment data does not match its checksum");
+        return std::nullopt;
+    }
+    auto segments = decodeSegments(data);
+    if (!segments) {
+        *damage = QStringLiteral("its segment data is cut short or malformed");
+        return std::nullopt;
+    }
+    if (qint64(segments->size()) != count) {
+        *damage = QStringLiteral("its segment data holds %1 segments, not the %2 stored")
+                      .arg(segments->size()).arg(count);
+        return std::nullopt;
     }
     return segments;
 }

@@ -16,5 +16,14 @@
 #include <vector>
 
 QByteArray encodeSegments(const std::vector<SegmentPtr>& segments);
-/// New, unattached segments; no value when the data is malformed.
+/// New, unattached segments; no value when the data is malformed (including bytes left over).
 std::optional<std::vector<SegmentPtr>> decodeSegments(const QByteArray& data);
+
+/// CRC-32 (zlib's) of a block: stored beside it, so damage SQLite cannot see is found on reading.
+quint32 segmentBlockChecksum(const QByteArray& data);
+/// Decodes a block as stored: its data, the segment count stored beside it and its checksum
+/// (absent for blocks written before checksums were kept). No value, with *damage saying what
+/// is wrong, when the block is damaged.
+std::optional<std::vector<SegmentPtr>> decodeStoredBlock(const QByteArray& data, qint64 count,
+                                                         std::optional<qint64> checksum,
+                                                         QString* damage);

@@ -95,6 +95,11 @@ void SleepSession::loadRelations() {
     loader(*this);
 }
 
+const QString& SleepSession::damage() {
+    loadRelations();
+    return damage_;
+}
+
 const std::vector<SegmentPtr>& SleepSession::segments() {
     loadRelations();
     return segments_;

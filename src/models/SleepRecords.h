@@ -166,6 +166,10 @@ public:
     /// Set by the store for a night whose relations are still on disk; runs once on first read.
     void setRelationLoader(std::function<void(SleepSession&)> loader);
     bool relationsLoaded() const { return !loader_; }
+    /// Why the stored segments of this night could not be read (reading them first); empty when
+    /// they are whole. A damaged night has no segments in memory and must not be shown as data.
+    const QString& damage();
+    void setDamage(QString reason) { damage_ = std::move(reason); }
 
 private:
     explicit SleepSession(Fields fields) : f_(std::move(fields)) {}
@@ -181,6 +185,7 @@ private:
     std::vector<SegmentPtr> segments_;
     std::vector<AudioSamplePtr> audioSamples_;
     std::function<void(SleepSession&)> loader_;
+    QString damage_;
     StoreState store_;
 };
 

@@ -1,6 +1,7 @@
 #include "models/StoreCore.h"
 #include "models/SegmentBlock.h"
 #include "models/SessionRows.h"
+#include "models/SqlStatement.h"
 #include <algorithm>
 
 StoreCore::StoreCore(sqlite3* database)
@@ -12,7 +13,9 @@ StoreCore::StoreCore(sqlite3* database)
       remedies{"SELECT id, item_id, name, icon_name, is_custom, is_active FROM remedies ORDER BY id",
                "INSERT INTO remedies (item_id, name, icon_name, is_custom, is_active) "
                "VALUES (?1, ?2, ?3, ?4, ?5)",
-               "DELETE FROM remedies WHERE id = ?1", "SELECT count(*) FROM remedies", {}, {}, {}} {}
+               "DELETE FROM remedies WHERE id = ?1", "SELECT count(*) FROM remedies", {}, {}, {}},
+      // A store opened read-only is not migrated, so an older one may lack the column.
+      blockChecksums(SqlStatement(database, "SELECT checksum FROM segment_blocks LIMIT 0").ok()) {}
 
 SessionPtr StoreCore::adopt(qint64 row, SleepSessionFields fields) {
     SessionEntry& entry = sessions[row];
@@ -30,13 +33,20 @@ SessionPtr StoreCore::adopt(qint64 row, SleepSessionFields fields) {
 
 void StoreCore::loadRelations(SleepSession& session) {
     const qint64 row = session.storeState().rowId;
-    SqlStatement block(db, "SELECT data FROM segment_blocks WHERE session_id = ?1");
+    SqlStatement block(db, blockChecksums
+                               ? "SELECT data, segment_count, checksum FROM segment_blocks WHERE session_id = ?1"
+                               : "SELECT data, segment_count, NULL FROM segment_blocks WHERE session_id = ?1");
     block.bind(1, row);
     std::vector<SegmentPtr> segments;
     if (block.next()) {
-        auto decoded = decodeSegments(block.blob(0));
-        if (!decoded)
-            return fail(QStringLiteral("Malformed segment data of night %1").arg(session.idString()));
+        QString damage;
+        const auto checksum = block.isNull(2) ? std::nullopt : std::optional(block.int64(2));
+        auto decoded = decodeStoredBlock(block.blob(0), block.int64(1), checksum, &damage);
+        if (!decoded) {
+            // Nothing is loaded, so no save can overwrite what is left of the block.
+            session.setDamage(QStringLiteral("night %1 is damaged: %2").arg(session.idString(), damage));
+            return fail(session.damage());
+        }
         segments = std::move(*decoded);
     }
     SqlStatement clips(db, SessionRows::kSelectClips);

@@ -65,6 +65,7 @@ struct StoreCore : std::enable_shared_from_this<StoreCore> {
     CatalogSet<Factor> factors;
     CatalogSet<Remedy> remedies;
     std::unique_ptr<BatchJournal> batch; ///< set while a batch transaction is open
+    bool blockChecksums;                 ///< the schema keeps a checksum per segment block
 
     /// Registers a fetched night (or returns the live object for the row).
     SessionPtr adopt(qint64 row, SleepSessionFields fields);

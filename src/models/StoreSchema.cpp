@@ -55,15 +55,26 @@ constexpr const char* kVersion1[] = {
 };
 static_assert(StoreSchema::kApplicationId == 1148154477);
 
-bool migrateTo1(sqlite3* db) {
-    for (const char* sql : kVersion1)
+// Each segment block carries the CRC-32 of its data, so damage inside a block that SQLite's own
+// checks cannot see is found when the night is read. Blocks written before have none (NULL) and
+// are still read.
+constexpr const char* kVersion2[] = {
+    "ALTER TABLE segment_blocks ADD COLUMN checksum INTEGER",
+    "PRAGMA user_version = 2",
+};
+
+template <std::size_t N> bool runAll(sqlite3* db, const char* const (&statements)[N]) {
+    for (const char* sql : statements)
         if (!execSql(db, sql))
             return false;
     return true;
 }
 
+bool migrateTo1(sqlite3* db) { return runAll(db, kVersion1); }
+bool migrateTo2(sqlite3* db) { return runAll(db, kVersion2); }
+
 using Step = bool (*)(sqlite3*);
-constexpr std::array<Step, StoreSchema::kCurrentVersion> kSteps{migrateTo1};
+constexpr std::array<Step, StoreSchema::kCurrentVersion> kSteps{migrateTo1, migrateTo2};
 } // namespace
 
 namespace StoreSchema {

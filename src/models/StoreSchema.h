@@ -8,7 +8,7 @@ struct sqlite3;
 namespace StoreSchema {
 /// Marks the file as ours (PRAGMA application_id).
 constexpr int kApplicationId = 0x446F726D; // "Dorm"
-constexpr int kCurrentVersion = 1;
+constexpr int kCurrentVersion = 2;
 
 /// Brings a store of an older version up to kCurrentVersion. The caller has checked that the
 /// version is not newer. False with *error set on failure (the transaction is rolled back).

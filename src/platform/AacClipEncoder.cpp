@@ -1,6 +1,7 @@
 #include "platform/AacClipEncoder.h"
 #include "platform/FfmpegError.h"
 #include <algorithm>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -57,54 +58,85 @@ QString AacClipEncoder::prepare(int rate, std::int64_t bitRate) {
 }
 
 QString AacClipEncoder::encode(const float* samples, std::size_t count, const PacketSink& sink) {
+    begin();
+    if (QString e = add(samples, count, sink); !e.isEmpty())
+        return e;
+    return end(sink);
+}
+
+void AacClipEncoder::begin() {
+    const std::int64_t frame = codec_ ? codec_->frame_size : 0;
+    // From the priming packet before the first sample on.
+    clip_ = {position_, 0, std::numeric_limits<std::int64_t>::max(), position_ - 2 * frame};
+    filled_ = 0;
+}
+
+QString AacClipEncoder::add(const float* samples, std::size_t count, const PacketSink& sink) {
     if (!codec_)
         return QStringLiteral("aac encoder not open");
-    const std::int64_t frame = codec_->frame_size;
-    const std::int64_t frames = (std::int64_t(count) + frame - 1) / frame;
-    // From the priming packet before the first sample to the packet of the last frame; none
-    // for an empty clip.
-    Clip clip{position_, count, position_ + (frames - 1) * frame, position_ - 2 * frame};
-    if (count == 0)
-        clip.lastPts = clip.delivered;
-    const QString error = encodeClip(samples, clip, sink);
-    if (!error.isEmpty())
-        close();
+    const std::size_t frame = std::size_t(codec_->frame_size);
+    for (std::size_t pos = 0; pos < count;) {
+        if (filled_ == 0)
+            if (int rc = av_frame_make_writable(frame_); rc < 0)
+                return failed(ffmpegError(rc));
+        const std::size_t n = std::min(frame - std::size_t(filled_), count - pos);
+        std::copy_n(samples + pos, n, reinterpret_cast<float*>(frame_->data[0]) + filled_);
+        filled_ += int(n);
+        pos += n;
+        clip_.count += n;
+        if (std::size_t(filled_) == frame)
+            if (QString e = sendFrame(sink); !e.isEmpty())
+                return failed(e);
+    }
+    return {};
+}
+
+QString AacClipEncoder::end(const PacketSink& sink) {
+    if (!codec_)
+        return QStringLiteral("aac encoder not open");
+    const QString e = finishClip(sink);
+    return e.isEmpty() ? e : failed(e);
+}
+
+QString AacClipEncoder::failed(const QString& error) {
+    close();
     return error;
 }
 
-QString AacClipEncoder::encodeClip(const float* samples, Clip& clip, const PacketSink& sink) {
-    const std::size_t frame = std::size_t(codec_->frame_size);
-    for (std::size_t pos = 0; pos < clip.count; pos += frame) {
-        const int n = int(std::min(frame, clip.count - pos));
-        if (QString e = feed(samples + pos, n, clip, sink); !e.isEmpty())
+// The last frame is padded with silence, then silent frames follow until the encoder has handed
+// out the clip's last packet; none for an empty clip.
+QString AacClipEncoder::finishClip(const PacketSink& sink) {
+    const std::int64_t frame = codec_->frame_size;
+    const std::int64_t frames = (std::int64_t(clip_.count) + frame - 1) / frame;
+    clip_.lastPts = clip_.count == 0 ? clip_.delivered : clip_.start + (frames - 1) * frame;
+    if (filled_ > 0)
+        if (QString e = sendFrame(sink); !e.isEmpty())
             return e;
-    }
-    for (int i = 0; i < kSilentFrames || clip.delivered < clip.lastPts; ++i) {
+    for (int i = 0; i < kSilentFrames || clip_.delivered < clip_.lastPts; ++i) {
         if (i == kMaxSilentFrames)
             return QStringLiteral("the aac encoder held back the end of the clip");
-        if (QString e = feed(nullptr, 0, clip, sink); !e.isEmpty())
+        if (int rc = av_frame_make_writable(frame_); rc < 0)
+            return ffmpegError(rc);
+        if (QString e = sendFrame(sink); !e.isEmpty())
             return e;
     }
     return {};
 }
 
-// Whole frames only: a short last frame is padded with silence, so the stream runs on.
-QString AacClipEncoder::feed(const float* samples, int n, Clip& clip, const PacketSink& sink) {
-    if (int rc = av_frame_make_writable(frame_); rc < 0)
-        return ffmpegError(rc);
+// Whole frames only: the unfilled rest of the frame is silence, so the stream runs on.
+QString AacClipEncoder::sendFrame(const PacketSink& sink) {
     auto* out = reinterpret_cast<float*>(frame_->data[0]);
-    if (samples)
-        std::copy_n(samples, n, out);
-    std::fill(out + n, out + codec_->frame_size, 0.0f);
+    std::fill(out + filled_, out + codec_->frame_size, 0.0f);
+    filled_ = 0;
     frame_->pts = position_;
     position_ += codec_->frame_size;
     if (int rc = avcodec_send_frame(codec_, frame_); rc < 0)
         return ffmpegError(rc);
-    return deliver(clip, sink);
+    return deliver(sink);
 }
 
 // Packets before the clip's priming packet are the silence after the previous clip: dropped.
-QString AacClipEncoder::deliver(Clip& clip, const PacketSink& sink) {
+QString AacClipEncoder::deliver(const PacketSink& sink) {
     for (;;) {
         const int rc = avcodec_receive_packet(codec_, packet_);
         if (rc == AVERROR(EAGAIN))
@@ -112,15 +144,15 @@ QString AacClipEncoder::deliver(Clip& clip, const PacketSink& sink) {
         if (rc < 0)
             return ffmpegError(rc);
         const std::int64_t pts = packet_->pts;
-        if (pts <= clip.delivered || pts > clip.lastPts) {
+        if (pts <= clip_.delivered || pts > clip_.lastPts) {
             av_packet_unref(packet_);
             continue;
         }
-        const std::int64_t relative = pts - clip.start;
+        const std::int64_t relative = pts - clip_.start;
         packet_->pts = packet_->dts = relative;
         packet_->duration =
-            std::min<std::int64_t>(codec_->frame_size, std::int64_t(clip.count) - relative);
-        clip.delivered = pts;
+            std::min<std::int64_t>(codec_->frame_size, std::int64_t(clip_.count) - relative);
+        clip_.delivered = pts;
         const QString e = sink(packet_);
         av_packet_unref(packet_);
         if (!e.isEmpty())

@@ -31,18 +31,27 @@ public:
     const AVCodecContext* context() const { return codec_; }
     /// Encodes one clip. After a failure the encoder is closed, so the next clip starts fresh.
     QString encode(const float* samples, std::size_t count, const PacketSink& sink);
+    /// A clip fed as it arrives: begin(), any number of add(), end(). The same sink throughout;
+    /// after a failure the encoder is closed.
+    void begin();
+    QString add(const float* samples, std::size_t count, const PacketSink& sink);
+    QString end(const PacketSink& sink);
     void close();
 
 private:
     struct Clip {
         std::int64_t start;     ///< the clip's first sample in the encoder's running stream
-        std::size_t count;      ///< the clip's samples
-        std::int64_t lastPts;   ///< the last packet the clip needs
+        std::size_t count;      ///< the clip's samples so far
+        std::int64_t lastPts;   ///< the last packet the clip needs; unknown (max) until end()
         std::int64_t delivered; ///< pts of the last packet handed on
     };
-    QString encodeClip(const float* samples, Clip& clip, const PacketSink& sink);
-    QString feed(const float* samples, int n, Clip& clip, const PacketSink& sink);
-    QString deliver(Clip& clip, const PacketSink& sink);
+    QString sendFrame(const PacketSink& sink);
+    QString finishClip(const PacketSink& sink);
+    QString deliver(const PacketSink& sink);
+    QString failed(const QString& error);
+
+    Clip clip_{};
+    int filled_ = 0; ///< samples of the current frame not yet sent
 
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;

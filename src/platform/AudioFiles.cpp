@@ -1,5 +1,6 @@
 #include "platform/AudioFiles.h"
-#include "platform/AacClipEncoder.h"
+#include "platform/AacFileWriter.h"
+#include "platform/FileMuxer.h"
 #include "platform/FfmpegError.h"
 #include <QDir>
 #include <QFile>
@@ -37,94 +38,6 @@ void setError(QString* error, const QString& text) {
 }
 
 // ---- writing -------------------------------------------------------------------------------
-
-// FFmpeg writes to a temporary file beside the target, renamed into place only once complete.
-int writePacket(void* opaque, uint8_t* buf, int size) {
-    auto* file = static_cast<QFile*>(opaque);
-    const qint64 written = file->write(reinterpret_cast<const char*>(buf), size);
-    return written == size ? size : AVERROR(EIO);
-}
-
-int64_t seekFile(void* opaque, int64_t offset, int whence) {
-    auto* file = static_cast<QFile*>(opaque);
-    whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE)
-        return file->size();
-    const qint64 base = whence == SEEK_CUR ? file->pos() : whence == SEEK_END ? file->size() : 0;
-    return file->seek(base + offset) ? file->pos() : AVERROR(EIO);
-}
-
-// Muxes one stream into a file, synced to disk before the rename, so even a power cut never leaves
-// a clip under its final name whose data never reached the disk.
-class FileMuxer {
-public:
-    ~FileMuxer() {
-        if (format_ && format_->pb) {
-            av_freep(&format_->pb->buffer);
-            avio_context_free(&format_->pb);
-        }
-        avformat_free_context(format_);
-    }
-
-    QString open(const QString& path, const char* muxer, const AVCodecContext* codec) {
-        path_ = path;
-        file_.setFileTemplate(path + QStringLiteral(".XXXXXX"));
-        if (!file_.open())
-            return file_.errorString();
-        if (int rc = avformat_alloc_output_context2(&format_, nullptr, muxer, nullptr); rc < 0)
-            return ffmpegError(rc);
-        AVStream* stream = avformat_new_stream(format_, nullptr);
-        avcodec_parameters_from_context(stream->codecpar, codec);
-        stream->time_base = codec->time_base;
-        timeBase_ = codec->time_base;
-        constexpr int kIoBuffer = 64 * 1024;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-        format_->pb =
-            avio_alloc_context(buffer, kIoBuffer, 1, &file_, nullptr, writePacket, seekFile);
-        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (int rc = avformat_write_header(format_, nullptr); rc < 0)
-            return ffmpegError(rc);
-        return {};
-    }
-
-    /// Takes the packet's data; timestamps in the codec's time base.
-    QString write(AVPacket* packet) {
-        av_packet_rescale_ts(packet, timeBase_, format_->streams[0]->time_base);
-        packet->stream_index = 0;
-        if (int rc = av_interleaved_write_frame(format_, packet); rc < 0)
-            return ffmpegError(rc);
-        return {};
-    }
-
-    QString finish() {
-        if (int rc = av_write_trailer(format_); rc < 0)
-            return ffmpegError(rc);
-        avio_flush(format_->pb);
-        return commit();
-    }
-
-private:
-    // rename(2) replaces an earlier file of the same name in one step.
-    QString commit() {
-        file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                             QFile::ReadOther);
-        if (!file_.flush() || ::fdatasync(file_.handle()) != 0)
-            return QStringLiteral("cannot write the file to disk: %1").arg(qt_error_string(errno));
-        file_.close();
-        if (file_.error() != QFile::NoError)
-            return file_.errorString();
-        if (std::rename(QFile::encodeName(file_.fileName()).constData(),
-                        QFile::encodeName(path_).constData()) != 0)
-            return QStringLiteral("cannot rename into place: %1").arg(qt_error_string(errno));
-        file_.setAutoRemove(false);
-        return {};
-    }
-
-    QString path_;
-    QTemporaryFile file_;
-    AVFormatContext* format_ = nullptr;
-    AVRational timeBase_{1, 1};
-};
 
 QString checkRate(double rate) {
     if (!(rate >= 1 && rate <= 1e6) || std::floor(rate) != rate)
@@ -212,19 +125,15 @@ private:
 
 // The clip writers of a night share one warm encoder (see AacClipEncoder).
 QString writeAacFile(const QString& path, const float* samples, std::size_t count, int rate) {
-    constexpr std::int64_t kBitRate = 64000;
     static std::mutex mutex;
     static AacClipEncoder encoder;
     const std::lock_guard lock(mutex);
-    if (QString e = encoder.prepare(rate, kBitRate); !e.isEmpty())
+    AacFileWriter writer(encoder);
+    if (QString e = writer.open(path, rate); !e.isEmpty())
         return e;
-    FileMuxer muxer;
-    if (QString e = muxer.open(path, "ipod", encoder.context()); !e.isEmpty())
+    if (QString e = writer.append(samples, count); !e.isEmpty())
         return e;
-    if (QString e = encoder.encode(samples, count, [&](AVPacket* p) { return muxer.write(p); });
-        !e.isEmpty())
-        return e;
-    return muxer.finish();
+    return writer.finish();
 }
 
 template <typename Write>
@@ -251,7 +160,10 @@ void AudioFileReader::close() {
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     stream_ = -1;
+    channels_ = 1;
+    sampleRate_ = containerDuration_ = 0;
     draining_ = finished_ = false;
+    planar_.clear();
     pending_.clear();
     pendingPos_ = 0;
 }

@@ -4,16 +4,12 @@
 #include "platform/AudioInputMicrophone.h"
 #include "platform/Scheduler.h"
 #include "services/SoundClassifierReading.h"
+#include "platform/ThreadWakeUp.h"
 #include <QDir>
-#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#ifdef __linux__
-#include <sys/eventfd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -30,30 +26,12 @@ QString rateText(double rate) {
 AudioRecordingService::AudioRecordingService(InputFactory inputFactory, AudioBufferSink* sink,
                                              Scheduler& scheduler, AppLogger& logger, QObject* parent)
     : QObject(parent), inputFactory_(std::move(inputFactory)), sink_(sink), scheduler_(scheduler),
-      logger_(logger), storage_(logger) {
-#ifdef __linux__
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ >= 0) {
-        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
-        connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
-            eventfd_t value = 0;
-            eventfd_read(wakeFd_, &value);
-            wakePending_.store(false);
-            drainPending();
-        });
-    }
-#endif
-}
+      logger_(logger), storage_(logger), writer_(logger), wakeUp_(new ThreadWakeUp([this] { drainPending(); }, this)) {}
 
 AudioRecordingService::~AudioRecordingService() {
     stopTimer();
     if (input_)
         input_->stop();
-    delete wakeNotifier_;
-#ifdef __linux__
-    if (wakeFd_ >= 0)
-        close(wakeFd_);
-#endif
 }
 
 AudioRecordingService& AudioRecordingService::shared() {
@@ -261,23 +239,14 @@ bool AudioRecordingService::readyForBuffer() const {
     return !slots_[std::size_t(next)].filled.load(std::memory_order_acquire) && queued + 8 < kMeterSlots;
 }
 
-void AudioRecordingService::notifyOwner() {
-    if (wakePending_.exchange(true))
-        return;
-#ifdef __linux__
-    if (wakeFd_ >= 0) {
-        eventfd_write(wakeFd_, 1);
-        return;
-    }
-#endif
-    QMetaObject::invokeMethod(this, [this] { wakePending_.store(false); drainPending(); }, Qt::QueuedConnection);
-}
+void AudioRecordingService::notifyOwner() { wakeUp_->notify(); }
 
 // ---- publishing (owner thread) ----------------------------------------------------------------
 
 void AudioRecordingService::drainPending() {
     publishMeters();
     publishSegments();
+    writer_.deliverOutcomes(); // a night pumped by hand runs no event loop of its own
     const std::int64_t drops = droppedSegments_.load();
     if (drops != reportedDrops_) {
         logger_.warn(QStringLiteral("Audio segments dropped: %1").arg(drops - reportedDrops_));
@@ -316,6 +285,6 @@ void AudioRecordingService::publishSegments() {
         slot.filled.store(false, std::memory_order_release);
         readSlot_ = (readSlot_ + 1) % kSegmentSlots;
         if (onSegmentAnalyzed_)
-            onSegmentAnalyzed_(std::move(segment), db, actualSampleRate_);
+            onSegmentAnalyzed_(db, std::move(segment), actualSampleRate_);
     }
 }

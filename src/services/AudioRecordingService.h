@@ -6,12 +6,14 @@
 //
 // Threads: start/pause/resume/stop and every property on the main (owner) thread. Buffers are
 // processed on the input's delivery thread without waiting or allocating: meters and finished
-// segments go through pre-sized lock-free queues and are published on the owner thread. When the
+// segments go through pre-sized lock-free queues (a minute of segments) and are published on the
+// owner thread, woken through ThreadWakeUp. When the
 // input delivers on the owner thread itself (PushAudioInput, FileAudioInput::pump), meters and
 // segments are published before consumeBuffer returns, so a night pumped by hand is deterministic.
 #include "models/RecordEnums.h"
 #include "platform/AudioInput.h"
 #include "services/SessionAudioStorage.h"
+#include "services/SessionAudioWriter.h"
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -25,7 +27,7 @@
 class AppLogger;
 class AudioBufferSink;
 class Scheduler;
-class QSocketNotifier;
+class ThreadWakeUp;
 
 class AudioRecordingService : public QObject, private AudioInputConsumer {
     Q_OBJECT
@@ -38,9 +40,9 @@ class AudioRecordingService : public QObject, private AudioInputConsumer {
     Q_PROPERTY(double sampleRate READ sampleRate NOTIFY sampleRateChanged FINAL)
 
 public:
-    /// samples: one whole segment (a copy the receiver owns); level: dBFS of the buffer that
-    /// completed it; sampleRate: the capture's rate. Called on the owner thread.
-    using SegmentCallback = std::function<void(std::vector<float> samples, float level, double sampleRate)>;
+    /// level: dBFS of the buffer that completed the segment; samples: one whole segment (a copy
+    /// the receiver owns); sampleRate: the capture's rate. Called on the owner thread.
+    using SegmentCallback = std::function<void(float level, std::vector<float> samples, double sampleRate)>;
     /// Makes a fresh input for every start (the microphone for the app).
     using InputFactory = std::function<std::unique_ptr<AudioInput>()>;
 
@@ -82,7 +84,7 @@ public:
     double sampleRate() const { return actualSampleRate_; }
     /// The running input (the CLI pumps a FileAudioInput through it); null when stopped.
     AudioInput* currentInput() const { return input_.get(); }
-    /// Segments lost because the owner thread fell more than kSegmentSlots segments behind.
+    /// Segments lost because the owner thread fell more than a minute of segments behind.
     std::int64_t droppedSegments() const { return droppedSegments_.load(); }
 
     /// Publishes whatever the audio thread has queued (normally triggered by itself).
@@ -97,6 +99,8 @@ public:
                                                 timestamp, error);
     }
     void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudio(sessionID); }
+    /// The night's clip and episode writer (its own worker thread).
+    SessionAudioWriter& audioWriter() { return writer_; }
     double storageUsedMB() const { return storage_.storageUsedMB(); }
 
     /// The buffer processing alone (level, queues, segment cutting), without the classifier
@@ -118,7 +122,8 @@ signals:
     void inputFailed(const QString& message);
 
 private:
-    static constexpr int kSegmentSlots = 4;
+    /// A minute of finished segments waiting for the owner thread, plus the one being filled.
+    static constexpr int kSegmentSlots = 13;
     static constexpr int kMeterSlots = 1024;
     static constexpr int kMaxChunk = 16384; ///< larger buffers are processed in pieces
 
@@ -151,6 +156,7 @@ private:
     Scheduler& scheduler_;
     AppLogger& logger_;
     SessionAudioStorage storage_;
+    SessionAudioWriter writer_;
     std::unique_ptr<AudioInput> input_;
     std::unique_ptr<AudioInput> retiredInput_; ///< the last stopped input, dropped at the next start
     SegmentCallback onSegmentAnalyzed_;
@@ -178,7 +184,5 @@ private:
     std::atomic<std::uint32_t> meterTail_{0}; ///< written by the owner thread
     std::atomic<std::int64_t> droppedSegments_{0};
     std::int64_t reportedDrops_ = 0;
-    std::atomic<bool> wakePending_{false};
-    int wakeFd_ = -1;
-    QSocketNotifier* wakeNotifier_ = nullptr;
+    ThreadWakeUp* wakeUp_ = nullptr;
 };

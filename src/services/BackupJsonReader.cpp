@@ -64,6 +64,8 @@ public:
     Handler(BackupScan& scan, const BackupJsonReader::NightSink* sink, int targetSessions)
         : scan_(scan), sink_(sink), target_(targetSessions) {}
 
+    const NightSkips& skips() const { return skips_; }
+
     bool Null() { return scalar({}); }
     bool Bool(bool b) { return scalar({Scalar::Kind::boolean, b, 0, 0, {}}); }
     bool Int(int i) { return integer(i); }
@@ -111,6 +113,7 @@ private:
             return true;
         if (stack_.empty()) {
             scan_.topLevelObject = false;
+            scan_.otherTopLevel = true;
             return false; // nothing below a non-object top level matters
         }
         switch (stack_.back()) {
@@ -137,6 +140,7 @@ private:
         }
         if (stack_.empty()) {
             scan_.topLevelObject = isObject;
+            scan_.otherTopLevel = !isObject;
             stack_.push_back(Ctx::top);
             return isObject;
         }
@@ -186,6 +190,8 @@ private:
     }
 
     void topMember(bool isObject, bool isArray) {
+        if (key_ == "version" || key_ == "exportDate" || key_ == "settings" || key_ == "sessions")
+            scan_.backupMembers = true;
         if (key_ == "settings") {
             scan_.settings = {};
             if (isObject)
@@ -207,6 +213,9 @@ private:
 
     void setting(const Scalar& v) {
         auto& s = scan_.settings;
+        const QString key = QString::fromStdString(key_);
+        if (BackupSettingsValues::keys().contains(key) && !s.present.contains(key))
+            s.present.append(key);
         if (key_ == "userWeight") s.userWeight = v.number();
         else if (key_ == "userHeight") s.userHeight = v.number();
         else if (key_ == "sensitivityLevel") s.sensitivityLevel = v.int32();
@@ -227,6 +236,7 @@ private:
             night_ = {};
             idText_.reset();
             startText_.reset();
+            endGiven_ = false;
             stack_.push_back(Ctx::night);
         } else {
             skipDepth_ = 1;
@@ -242,7 +252,8 @@ private:
             startText_ = v.kind == Scalar::Kind::string ? std::optional(std::string(v.text)) : std::nullopt;
         } else if (key_ == "endDate") {
             f.endDate.reset();
-            if (v.kind == Scalar::Kind::string)
+            endGiven_ = v.kind == Scalar::Kind::string;
+            if (endGiven_)
                 f.endDate = parseIsoDateUtc(v.text);
         } else if (key_ == "snoreScore") f.snoreScore = v.float32().value_or(0);
         else if (key_ == "breathFlowScore") f.breathFlowScore = v.float32().value_or(0);
@@ -289,11 +300,20 @@ private:
     }
 
     bool finishNight() {
-        if (!idText_ || !isUuidText(*idText_) || !startText_)
+        if (!idText_ || !isUuidText(*idText_)) {
+            ++skips_.badId;
             return true;
-        const auto start = parseIsoDateUtc(*startText_);
-        if (!start)
+        }
+        const auto start = startText_ ? parseIsoDateUtc(*startText_) : std::nullopt;
+        if (!start) {
+            ++skips_.badStart;
             return true;
+        }
+        // A night cannot end before it starts; it keeps its start, as with no end at all.
+        if (endGiven_ && (!night_.fields.endDate || *night_.fields.endDate <= *start)) {
+            night_.fields.endDate.reset();
+            ++skips_.endDatesDropped;
+        }
         night_.fields.id = QUuid::fromString(QLatin1String(idText_->data(), qsizetype(idText_->size())));
         night_.fields.startDate = *start;
         return (*sink_)(std::move(night_));
@@ -309,6 +329,8 @@ private:
     ImportedNight night_;
     std::optional<std::string> idText_;
     std::optional<std::string> startText_;
+    bool endGiven_ = false; ///< the night's endDate is a string (parsed or not)
+    NightSkips skips_;
     QStringList list_;
     ListTarget listTarget_ = ListTarget::factors;
     bool listOk_ = true;
@@ -319,14 +341,18 @@ private:
 
 // A parse counts only when it consumed the input to its very end: the parser stops at a NUL
 // byte as if the input ended there.
+// `stop`, when given, receives the byte where a failed parse stopped.
 template <typename Stream>
-bool parseAll(Stream& stream, std::size_t total, Handler& handler) {
+bool parseAll(Stream& stream, std::size_t total, Handler& handler, std::size_t* stop) {
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
-    return !result.IsError() && stream.Tell() == total;
+    const bool ok = !result.IsError() && stream.Tell() == total;
+    if (!ok && stop)
+        *stop = result.IsError() ? result.Offset() : stream.Tell();
+    return ok;
 }
 
-bool parseFile(const QString& path, Handler& handler) {
+bool parseFile(const QString& path, Handler& handler, std::size_t* stop = nullptr) {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return false;
@@ -335,49 +361,53 @@ bool parseFile(const QString& path, Handler& handler) {
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
         char buffer[1 << 16];
         rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
-        ok = parseAll(stream, std::size_t(info.st_size), handler);
+        ok = parseAll(stream, std::size_t(info.st_size), handler, stop);
     }
     std::fclose(file);
     return ok;
 }
 
-bool parseBytes(const QByteArray& bytes, Handler& handler) {
+bool parseBytes(const QByteArray& bytes, Handler& handler, std::size_t* stop = nullptr) {
     rapidjson::MemoryStream stream(bytes.constData(), std::size_t(bytes.size()));
-    return parseAll(stream, std::size_t(bytes.size()), handler);
+    return parseAll(stream, std::size_t(bytes.size()), handler, stop);
 }
 } // namespace
 
 BackupScan BackupJsonReader::scanFile(const QString& path) {
     BackupScan scan;
     Handler handler(scan, nullptr, 0);
-    scan.parsed = parseFile(path, handler);
+    scan.parsed = parseFile(path, handler, &scan.errorOffset);
     return scan;
 }
 
 BackupScan BackupJsonReader::scanBytes(const QByteArray& bytes) {
     BackupScan scan;
     Handler handler(scan, nullptr, 0);
-    scan.parsed = parseBytes(bytes, handler);
+    scan.parsed = parseBytes(bytes, handler, &scan.errorOffset);
     return scan;
 }
 
 namespace {
 template <typename Parse>
-bool readNights(const BackupScan& first, const BackupJsonReader::NightSink& sink, Parse parse) {
+bool readNights(const BackupScan& first, const BackupJsonReader::NightSink& sink, NightSkips* skips,
+                Parse parse) {
     if (!first.parsed || !first.topLevelObject || !first.sessionsUsable)
         return first.parsed && first.topLevelObject;
     BackupScan again;
     Handler handler(again, &sink, first.sessionsMembers);
-    return parse(handler) && again.sessionsUsable && again.sessionsMembers == first.sessionsMembers;
+    const bool ok = parse(handler) && again.sessionsUsable && again.sessionsMembers == first.sessionsMembers;
+    if (skips)
+        *skips = handler.skips();
+    return ok;
 }
 } // namespace
 
 bool BackupJsonReader::readNightsFromFile(const QString& path, const BackupScan& scan,
-                                          const NightSink& sink) {
-    return readNights(scan, sink, [&](Handler& h) { return parseFile(path, h); });
+                                          const NightSink& sink, NightSkips* skips) {
+    return readNights(scan, sink, skips, [&](Handler& h) { return parseFile(path, h); });
 }
 
 bool BackupJsonReader::readNightsFromBytes(const QByteArray& bytes, const BackupScan& scan,
-                                           const NightSink& sink) {
-    return readNights(scan, sink, [&](Handler& h) { return parseBytes(bytes, h); });
+                                           const NightSink& sink, NightSkips* skips) {
+    return readNights(scan, sink, skips, [&](Handler& h) { return parseBytes(bytes, h); });
 }

@@ -29,10 +29,21 @@ struct ImportedNight {
 /// What a full pass over a backup found.
 struct BackupScan {
     bool parsed = false;         ///< the whole input is valid JSON
+    std::size_t errorOffset = 0; ///< when not parsed: the byte where reading stopped
     bool topLevelObject = false; ///< and its top level is an object
+    bool otherTopLevel = false;  ///< the top level is an array or a single value (reading stops)
+    bool backupMembers = false;  ///< the object has a member only a backup has (version,
+                                 ///< exportDate, settings, sessions)
     BackupSettingsValues settings;
     int sessionsMembers = 0;     ///< occurrences of "sessions" at the top level
     bool sessionsUsable = false; ///< the last one is an array of objects only
+};
+
+/// Nights of the chosen "sessions" array that the tolerant rules dropped or changed.
+struct NightSkips {
+    int badId = 0;           ///< no id, or not the text of a UUID
+    int badStart = 0;        ///< no start date, or not in the backup's date form
+    int endDatesDropped = 0; ///< an end that did not parse or was not after the start
 };
 
 class BackupJsonReader {
@@ -45,8 +56,9 @@ public:
     static BackupScan scanBytes(const QByteArray& bytes);
     /// Reads the input a second time after `scan` accepted it, handing on the nights of the last
     /// "sessions" member. False when the input no longer parses the same or the sink stopped.
+    /// `skips`, when given, receives what the tolerant rules dropped.
     static bool readNightsFromFile(const QString& path, const BackupScan& scan,
-                                   const NightSink& sink);
+                                   const NightSink& sink, NightSkips* skips = nullptr);
     static bool readNightsFromBytes(const QByteArray& bytes, const BackupScan& scan,
-                                    const NightSink& sink);
+                                    const NightSink& sink, NightSkips* skips = nullptr);
 };

@@ -1,5 +1,5 @@
 #include "services/DemoNightGenerator.h"
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr std::size_t kSnoreTableSize = 4096;
 constexpr double kMeanBoutSeconds = 240;
 
 double dbToAmplitude(double db) { return std::pow(10.0, db / 20.0); }
@@ -38,28 +37,11 @@ DemoNightGenerator::DemoNightGenerator(const DemoNightOptions& options)
     : rate_(std::max(1, options.sampleRate)),
       totalFrames_(std::int64_t(std::llround(std::max(0.0, options.hours) * 3600.0 * rate_))),
       aRoom_(lowPassCoefficient(120, rate_)), aHissLow_(lowPassCoefficient(1800, rate_)),
-      aHissHigh_(lowPassCoefficient(250, rate_)), aSnore_(lowPassCoefficient(400, rate_)),
+      aHissHigh_(lowPassCoefficient(250, rate_)), aSnore_(lowPassCoefficient(2500, rate_)), aFlowMean_(lowPassCoefficient(15, rate_)), aExhale_(lowPassCoefficient(400, rate_)),
       aCoughLow_(lowPassCoefficient(3000, rate_)), aCoughHigh_(lowPassCoefficient(300, rate_)) {
     std::uint64_t state = options.seed;
     for (auto& word : rng_)
         word = splitMix64(state);
-    // Harmonics of a snore fall off steeply; random phases give the rough, buzzing waveform.
-    snoreTable_.resize(kSnoreTableSize);
-    double phases[12];
-    for (double& p : phases)
-        p = uniform(0, kTwoPi);
-    double sumSquares = 0;
-    for (std::size_t i = 0; i < kSnoreTableSize; ++i) {
-        const double x = kTwoPi * double(i) / kSnoreTableSize;
-        double v = 0;
-        for (int k = 1; k <= 12; ++k)
-            v += std::sin(k * x + phases[k - 1]) / std::pow(k, 1.1);
-        snoreTable_[i] = float(v);
-        sumSquares += v * v;
-    }
-    const float norm = float(1.0 / std::sqrt(sumSquares / kSnoreTableSize));
-    for (float& v : snoreTable_)
-        v *= norm;
     const double seconds = double(totalFrames_) / rate_;
     planNight(seconds, std::clamp(options.snoringShare, 0.0, 1.0));
     planOtherSounds(seconds);
@@ -148,9 +130,25 @@ void DemoNightGenerator::nextBreath(double t) {
     breath_.start = t;
     breath_.snoring = snoringAt(t, &gain, &f0);
     breath_.length = breath_.snoring ? uniform(3, 5) : uniform(3.5, 5.5);
-    breath_.burst = uniform(0.5, 1.5);
-    breath_.f0 = f0 * uniform(0.95, 1.05);
-    breath_.gain = gain * uniform(0.7, 1.3);
+    breath_.burst = uniform(1.2, 2.4);
+    breath_.f0 = f0 * uniform(0.85, 1.15);
+    breath_.glide = uniform(-0.25, 0.15);
+    breath_.gain = gain * uniform(0.6, 1.4);
+    breath_.openness = uniform(2, 5);
+    breath_.turbulence = uniform(0.05, 0.3);
+    // The tract's resonances move a little with every breath (mouth, tongue, head position).
+    setResonator(0, uniform(200, 450), uniform(60, 150));
+    setResonator(1, uniform(800, 1500), uniform(150, 350));
+    setResonator(2, uniform(2200, 3200), uniform(300, 600));
+}
+
+void DemoNightGenerator::setResonator(int i, double hz, double bandwidth) {
+    Resonator& r = tract_[i];
+    const double radius = std::exp(-std::numbers::pi * bandwidth / rate_);
+    const double c = std::cos(kTwoPi * std::min(hz, 0.45 * rate_) / rate_);
+    r.a1 = 2 * radius * c;
+    r.a2 = -radius * radius;
+    r.gain = (1 - radius) * std::sqrt(1 - 2 * radius * (2 * c * c - 1) + radius * radius);
 }
 
 std::size_t DemoNightGenerator::generate(float* out, std::size_t maxFrames) {
@@ -167,6 +165,7 @@ float DemoNightGenerator::sample(double t) {
     // Room: a low rumble and a faint hiss, about −96 dBFS; breathing peaks near −86 dBFS, so a
     // quiet stretch of the night reads as silence or noise.
     static constexpr float kRumbleGain = 3.0e-4f, kHissGain = 8.0e-6f, kBreathGain = 3.5e-4f;
+    static constexpr double kSnorerBreath = 1.2; ///< relative to the snore's amplitude
     const float white = noise();
     room_ += aRoom_ * (noise() - room_);
     float s = kRumbleGain * room_ + kHissGain * white;
@@ -176,25 +175,40 @@ float DemoNightGenerator::sample(double t) {
     const double u = (t - breath_.start) / breath_.length;
     const double envelope = bump(u / 0.4) + 0.6 * bump((u - 0.45) / 0.4);
     s += float(kBreathGain * envelope) * (hissLow_ - hissHigh_);
-    if (breath_.snoring && t - breath_.start < breath_.burst)
-        s += snoreSample(t);
+    if (breath_.snoring) {
+        // A snorer breathes audibly between the snores: low, rushing air on the whole breath.
+        exhale_ += aExhale_ * (white - exhale_);
+        s += float(breath_.gain * kSnorerBreath * (0.3 + envelope)) * exhale_;
+        if (t - breath_.start < breath_.burst)
+            s += snoreSample(t);
+    }
     if (!sounds_.empty())
         s += otherSound(t);
     return s;
 }
 
+// Airflow through a fluttering soft palate: the opening pulses at the flutter rate (20–150 Hz, with
+// jitter and a glide over the breath), the flow carries turbulence, and the tract's resonances
+// colour it. The inhalation swells quickly and fades more slowly.
 float DemoNightGenerator::snoreSample(double t) {
     const double u = (t - breath_.start) / breath_.burst;
-    const double envelope = std::sqrt(bump(u));
-    phase_ += breath_.f0 * (1.0 + 0.03 * std::sin(kTwoPi * 5.0 * t)) / rate_;
+    const double envelope = u < 0.25 ? std::sin(std::numbers::pi * 2 * u) : std::pow(bump(0.5 + (u - 0.25) / 1.5), 1.5);
+    const double rate = breath_.f0 * (1.0 + breath_.glide * (u - 0.5)) * (1.0 + 0.04 * noise());
+    phase_ += rate / rate_;
     phase_ -= std::floor(phase_);
-    const double position = phase_ * kSnoreTableSize;
-    const std::size_t i0 = std::size_t(position) % kSnoreTableSize;
-    const float frac = float(position - std::floor(position));
-    const float tone = snoreTable_[i0] + frac * (snoreTable_[(i0 + 1) % kSnoreTableSize] - snoreTable_[i0]);
-    // Turbulence: low-passed noise riding on the tone, as in a real snore.
+    const double opening = std::pow(0.5 - 0.5 * std::cos(kTwoPi * phase_), breath_.openness);
     snoreNoise_ += aSnore_ * (noise() - snoreNoise_);
-    return float(breath_.gain * envelope) * (tone + 2.0f * snoreNoise_);
+    const double flow = opening * (1.0 + breath_.turbulence * snoreNoise_) + 0.02 * snoreNoise_;
+    double voiced = 0;
+    for (int i = 0; i < 3; ++i) {
+        Resonator& r = tract_[i];
+        const double y = r.gain * flow + r.a1 * r.y1 + r.a2 * r.y2;
+        r.y2 = r.y1;
+        r.y1 = y;
+        voiced += y / (1 + 2 * i);
+    }
+    flowMean_ += aFlowMean_ * (flow - flowMean_);
+    return float(breath_.gain * envelope * 4.0 * (voiced + 0.5 * (flow - flowMean_)));
 }
 
 float DemoNightGenerator::otherSound(double t) {
@@ -263,8 +277,8 @@ bool writeDemoNightWav(const QString& path, const DemoNightOptions& options, QSt
         *error = QStringLiteral("the night is too long for a WAV file");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
@@ -299,7 +313,7 @@ bool writeDemoNightWav(const QString& path, const DemoNightOptions& options, QSt
     }
     if (!ok || !file.commit()) {
         *error = file.errorString();
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // A synthetic night for trying Dormivox without a recording, and for tests and benchmarks: quiet
-// room noise, breathing, snoring bouts at irregular intervals (a low fundamental of 30–150 Hz with
-// harmonics, in inhalation-synchronous bursts of 0.5–1.5 s every 3–5 s), and a few other sounds
+// room noise, breathing, snoring bouts at irregular intervals (airflow through a soft palate
+// fluttering at 30–150 Hz and a resonant tract, in inhalation bursts of 0.7–1.8 s every 3–5 s, each
+// breath a little different), and a few other sounds
 // (coughs, a door, speech-like bursts). The same options always give the same samples.
 //
 // Streaming: generate() hands out the night in pieces, so an 8-hour night never sits in memory.
@@ -42,14 +43,21 @@ private:
         double start = 0;   ///< s
         double length = 4;  ///< s, one breathing cycle
         double burst = 1;   ///< s, inhalation snore at the start of the cycle (snoring only)
-        double f0 = 80;     ///< Hz
+        double f0 = 80;     ///< Hz, palate flutter rate
+        double glide = 0;   ///< relative change of the flutter rate over the burst
         double gain = 0;    ///< snore amplitude
+        double openness = 3; ///< sharpness of the flutter's airflow pulses
+        double turbulence = 1; ///< noise riding on the airflow
         bool snoring = false;
+    };
+    struct Resonator {
+        double a1 = 0, a2 = 0, gain = 0, y1 = 0, y2 = 0;
     };
 
     void planNight(double seconds, double share);
     void planOtherSounds(double seconds);
     void nextBreath(double t);
+    void setResonator(int i, double hz, double bandwidth);
     bool snoringAt(double t, double* boutGain, double* boutF0);
     float sample(double t);
     float snoreSample(double t);
@@ -73,11 +81,12 @@ private:
     std::size_t boutCursor_ = 0;         ///< first bout that has not ended yet
     std::size_t soundCursor_ = 0;
     Breath breath_;
-    std::vector<float> snoreTable_; ///< one period of the harmonic snore waveform, RMS 1
-    double phase_ = 0;
+    Resonator tract_[3];
+    double phase_ = 0; ///< flutter cycle, 0…1
+    double flowMean_ = 0; ///< the airflow's slow mean, taken off what reaches the microphone
     // One-pole low-pass coefficients and states.
-    float aRoom_, aHissLow_, aHissHigh_, aSnore_, aCoughLow_, aCoughHigh_;
-    float room_ = 0, hissLow_ = 0, hissHigh_ = 0, snoreNoise_ = 0, coughLow_ = 0, coughHigh_ = 0;
+    float aRoom_, aHissLow_, aHissHigh_, aSnore_, aFlowMean_, aExhale_, aCoughLow_, aCoughHigh_;
+    float room_ = 0, exhale_ = 0, hissLow_ = 0, hissHigh_ = 0, snoreNoise_ = 0, coughLow_ = 0, coughHigh_ = 0;
     double formant_[3][2] = {}; ///< speech resonator states (y1, y2)
     double glottalPhase_ = 0;
 };

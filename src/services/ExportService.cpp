@@ -1,11 +1,11 @@
 #include "services/ExportService.h"
 #include "models/AppPaths.h"
 #include "models/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/ConsoleLine.h"
 #include "services/DecimalFormat.h"
 #include "services/ExportDates.h"
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -15,8 +15,8 @@ const char* const kNightsHeader = "Date,StartTime,EndTime,DurationMin,SnoreScore
 
 /// Writes atomically; on failure returns the error's description.
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    AtomicFile file(path);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();
     return std::nullopt;
 }
@@ -70,6 +70,10 @@ QString ExportService::outputPath(const QString& fileName) const {
 }
 
 std::optional<QString> ExportService::exportSessionToCSV(SleepSession& session) const {
+    if (const QString& damage = session.damage(); !damage.isEmpty()) {
+        writeConsoleLine(QStringLiteral("Error exporting CSV: ") + damage);
+        return std::nullopt;
+    }
     std::vector<SegmentPtr> segments = session.segments();
     std::stable_sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) {
         return a->startTime() < b->startTime();

@@ -11,6 +11,18 @@
 class AppSettings;
 class ModelContext;
 
+/// What one import did, for callers that tell the user.
+struct ImportReport {
+    bool ok = false;           ///< nights and settings were taken (importFullBackup's result)
+    QString error;             ///< why not, when not ok
+    int imported = 0;          ///< nights this import inserted
+    int alreadyStored = 0;     ///< nights skipped: the id is stored already or came earlier in the file
+    int badId = 0;             ///< nights skipped: no id, or not a UUID
+    int badStart = 0;          ///< nights skipped: no start date, or not in the backup's form
+    int endDatesDropped = 0;   ///< nights kept without their end: it did not parse or was not after the start
+    QStringList settingsNotApplied; ///< keys whose value was of another type or outside its domain
+};
+
 class ExportService {
 public:
     /// `outputDirectory` empty means the app's temporary directory.
@@ -21,7 +33,8 @@ public:
     static ExportService& shared();
     void setModelContext(ModelContext* context) { context_ = context; }
 
-    /// "session_<start, ISO 8601 UTC>.csv": one line per segment in time order.
+    /// "session_<start, ISO 8601 UTC>.csv": one line per segment in time order. None (with the
+    /// console line) for a night whose stored segments are damaged.
     std::optional<QString> exportSessionToCSV(SleepSession& session) const;
     /// "all_sessions.csv": one line per given night, newest first.
     std::optional<QString> exportAllSessionsToCSV(const std::vector<SessionPtr>& sessions) const;
@@ -30,7 +43,8 @@ public:
 
     /// "dormivox_backup_<date>.json" with the given nights in order and the backup settings.
     /// The list is taken by value and each night is let go once written, so a caller that
-    /// moves its list in never holds more than one night's segments.
+    /// moves its list in never holds more than one night's segments. A night whose stored
+    /// segments are damaged is left out, with a console line naming it.
     std::optional<QString> exportFullBackup(std::vector<SessionPtr> sessions,
                                             const AppSettings& settings) const;
     /// Every stored night of the attached store, newest first, with the service's settings.
@@ -43,6 +57,9 @@ public:
     /// (no night, no setting) and gives false.
     bool importFullBackup(const QString& path, ModelContext& context, AppSettings& settings) const;
     bool importFullBackup(const QString& path) const;
+    /// The same, telling what was imported, skipped and not applied. A JSON object with none of
+    /// a backup's members (another program's file) is refused like a file that is not JSON.
+    ImportReport importBackup(const QString& path, ModelContext& context, AppSettings& settings) const;
 
 private:
     QString outputPath(const QString& fileName) const;

@@ -1,11 +1,12 @@
 #include "models/AppSettings.h"
 #include "models/ModelContext.h"
+#include "platform/AtomicFile.h"
 #include "platform/ConsoleLine.h"
 #include "services/BackupJsonReader.h"
 #include "services/BackupJsonWriter.h"
 #include "services/ExportDates.h"
 #include "services/ExportService.h"
-#include <QSaveFile>
+#include <QFileInfo>
 #include <array>
 #include <set>
 
@@ -36,15 +37,18 @@ std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> s
     const QDateTime now = QDateTime::currentDateTime();
     const QString path =
         outputPath(QStringLiteral("dormivox_backup_%1.json").arg(mediumDateForFileName(now)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         writeConsoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
         return std::nullopt;
     }
     BackupJsonWriter writer(file);
     writer.begin(now);
     for (auto& night : sessions) {
-        writer.writeNight(*night);
+        if (const QString& damage = night->damage(); damage.isEmpty())
+            writer.writeNight(*night);
+        else
+            writeConsoleLine(QStringLiteral("Backup leaves out a night: ") + damage);
         night.reset();
     }
     writer.end(BackupSettingsValues::from(settings));
@@ -66,46 +70,75 @@ std::optional<QString> ExportService::exportFullBackup() const {
     return exportFullBackup(std::move(*sessions), settings_);
 }
 
-bool ExportService::importFullBackup(const QString& path, ModelContext& context,
-                                     AppSettings& settings) const {
+ImportReport ExportService::importBackup(const QString& path, ModelContext& context,
+                                         AppSettings& settings) const {
+    ImportReport report;
     const BackupScan scan = BackupJsonReader::scanFile(path);
-    if (!scan.parsed || !scan.topLevelObject)
-        return false;
+    if (!scan.parsed && !scan.otherTopLevel) {
+        report.error = QFileInfo(path).isReadable()
+                           ? QStringLiteral("truncated or not valid JSON (at byte %1)").arg(scan.errorOffset)
+                           : QStringLiteral("cannot read the file");
+        return report;
+    }
+    if (!scan.topLevelObject || !scan.backupMembers) {
+        report.error = QStringLiteral("not a Dormivox backup");
+        return report;
+    }
     // One batch: each night is saved into the open transaction as soon as it is read and then let
     // go, so memory holds one night; nothing reaches the file unless every night did.
     if (!context.beginBatch()) {
-        writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
-        return false;
+        report.error = QStringLiteral("could not store the nights: ") + context.lastError();
+        writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
+        return report;
     }
     std::set<QUuid> seen;
     SessionPtr current;
     bool stored = true;
+    NightSkips skips;
     const bool read = BackupJsonReader::readNightsFromFile(path, scan, [&](ImportedNight&& n) {
         const QUuid id = n.fields.id;
         // Two nights with one id would share (and delete) one audio folder.
-        if (!seen.insert(id).second || context.containsSession(id).value_or(true))
+        if (!seen.insert(id).second || context.containsSession(id).value_or(true)) {
+            ++report.alreadyStored;
             return true;
+        }
         current = makeNight(std::move(n));
         context.insert(current);
         stored = context.save();
-        if (stored)
+        if (stored) {
             current.reset();
+            ++report.imported;
+        }
         return stored;
-    });
+    }, &skips);
     if (!read || !stored) {
         context.rollbackBatch();
         if (current)
             context.remove(current);
+        report = ImportReport{};
+        report.error = stored ? QStringLiteral("the file changed while it was read")
+                              : QStringLiteral("could not store the nights: ") + context.lastError();
         if (!stored)
-            writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
-        return false;
+            writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
+        return report;
     }
     if (!context.commitBatch()) {
-        writeConsoleLine(QStringLiteral("Error importing backup: ") + context.lastError());
-        return false;
+        report = ImportReport{};
+        report.error = QStringLiteral("could not store the nights: ") + context.lastError();
+        writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
+        return report;
     }
-    scan.settings.applyTo(settings);
-    return true;
+    report.badId = skips.badId;
+    report.badStart = skips.badStart;
+    report.endDatesDropped = skips.endDatesDropped;
+    report.settingsNotApplied = scan.settings.applyTo(settings);
+    report.ok = true;
+    return report;
+}
+
+bool ExportService::importFullBackup(const QString& path, ModelContext& context,
+                                     AppSettings& settings) const {
+    return importBackup(path, context, settings).ok;
 }
 
 bool ExportService::importFullBackup(const QString& path) const {

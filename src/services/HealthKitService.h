@@ -34,6 +34,8 @@ public:
     /// there is no health data or the request failed (with a console line).
     Q_INVOKABLE bool requestAuthorization();
     bool isAuthorized() const { return isAuthorized_; }
+    /// The device has a health database (never on Linux).
+    bool isHealthDataAvailable() const { return store_ && store_->isHealthDataAvailable(); }
 
 signals:
     void isAuthorizedChanged();

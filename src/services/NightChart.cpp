@@ -1,8 +1,8 @@
 #include "services/NightChart.h"
 #include "models/Localization.h"
+#include "platform/AtomicFile.h"
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -270,14 +270,15 @@ QImage render(SleepSession& session, QSize size) {
 
 bool savePng(SleepSession& session, const QString& path, QString* error, QSize size) {
     const QImage image = render(session, size);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
     if (!image.save(&file, "PNG")) {
-        *error = QStringLiteral("could not encode the picture");
-        file.cancelWriting();
+        *error = file.errorString().isEmpty() ? QStringLiteral("could not encode the picture")
+                                              : file.errorString();
+        file.cancel();
         return false;
     }
     if (!file.commit()) {

@@ -5,11 +5,11 @@
 #include "models/AppSettings.h"
 #include "services/DecimalFormat.h"
 #include "services/NightChart.h"
+#include "platform/AtomicFile.h"
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace NightReportPdf {
@@ -298,8 +298,8 @@ NightReportData snapshot(SleepSession& session, ModelContext* context) {
 }
 
 bool write(const NightReportData& data, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
@@ -313,7 +313,7 @@ bool write(const NightReportData& data, const QString& path, QString* error) {
         ReportPainter painter(writer, data);
         if (!painter.isActive()) {
             *error = QStringLiteral("could not start the PDF");
-            file.cancelWriting();
+            file.cancel();
             return false;
         }
         painter.draw();

@@ -3,6 +3,7 @@
 #include "dsp/FormFactor.h"
 #include "dsp/Levels.h"
 #include "dsp/RhythmScore.h"
+#include "services/SoundClassifierService.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,6 +32,18 @@ constexpr float kMiddleBandWeight = 0.5f;
 
 // Heuristic loudness bands (dBFS, exclusive lower edges).
 constexpr float kEpicDBFS = -45.0f, kLoudDBFS = -55.0f, kLightDBFS = -65.0f;
+// The classifier-led level table: a confident reading lifts a segment one band from a little lower.
+constexpr float kConfidentEpicDBFS = -50.0f, kConfidentEpic = 0.85f;
+constexpr float kConfidentLoudDBFS = -60.0f, kConfidentLoud = 0.75f;
+constexpr float kClassifierLightDBFS = -63.0f;
+constexpr float kConfidentLightDBFS = -68.0f, kConfidentLight = 0.6f;
+
+// Lower sensitivity levels, chosen on the classifier's training recordings only: the confidence of
+// another sound that overrules a heuristic snoring verdict, and at very low the snore confidence the
+// primary-band rule also needs.
+constexpr float kLowOtherSound = 0.9f;
+constexpr float kVeryLowOtherSound = 0.7f;
+constexpr float kVeryLowPrimarySnore = 0.05f;
 
 constexpr std::size_t kMinBreathingWindows = 3;
 constexpr float kLowBreathingCV = 1.5f, kReducedBreathingCV = 0.8f;
@@ -56,6 +69,14 @@ QString snoreLine(const QString& reason, float dBFS, float spl, SnoreLevel level
     return QString::asprintf("Classify: SNORE (%s) energy=%.1fdBFS, spl≈%.0fdB → ",
                              reason.toUtf8().constData(), double(dBFS), double(spl)) +
            rawValue(level);
+}
+
+QString overruledLine(const QString& reason, const ClassifierEvidence& e, SensitivityLevel level,
+                      float dBFS, float spl) {
+    return QString::asprintf("Classify: noise (heard %s(%.0f%%) at sensitivity %d, overrules %s) "
+                             "energy=%.1fdBFS, spl≈%.0fdB",
+                             e.heard.toUtf8().constData(), double(e.heardConfidence) * 100.0,
+                             rawValue(level), reason.toUtf8().constData(), double(dBFS), double(spl));
 }
 
 QString noiseLine(const SegmentFeatures& f, const ClassifierEvidence& e, float spl) {
@@ -194,9 +215,14 @@ SegmentClassification SnoreDetectionEngine::classifyByFeatures(const float* samp
                                                                float dBFS,
                                                                SegmentClassification result) {
     const SegmentFeatures features = analyse(samples, count, dBFS);
-    const HeuristicRule rule = matchHeuristicRule(features, e);
+    const HeuristicRule rule = matchHeuristicRule(features, e, sensitivity_);
     if (rule == HeuristicRule::none) {
         logger_.info(noiseLine(features, e, result.energydB));
+        result.snoreLevel = SnoreLevel::noise;
+        return result;
+    }
+    if (otherSoundOverrules(e, sensitivity_)) {
+        logger_.info(overruledLine(ruleReason(rule, features, e), e, sensitivity_, dBFS, result.energydB));
         result.snoreLevel = SnoreLevel::noise;
         return result;
     }
@@ -211,6 +237,8 @@ ClassifierEvidence SnoreDetectionEngine::currentEvidence() const {
     ClassifierEvidence evidence;
     evidence.confidence = dsp::finiteOr0(reading.lastSnoreConfidence);
     evidence.detected = reading.isSnoreDetected;
+    evidence.heard = reading.topLabel;
+    evidence.heardConfidence = dsp::finiteOr0(reading.topConfidence);
     // An invalid time is the distant past: never fresh.
     if (reading.lastResultTime.isValid()) {
         const double ageSeconds = double(reading.lastResultTime.msecsTo(scheduler_.now())) / 1000.0;
@@ -284,11 +312,11 @@ void SnoreDetectionEngine::reset() {
 }
 
 SnoreLevel SnoreDetectionEngine::classifySnoreLevelML(float appleConf, float energy) {
-    if (energy > -45 || (energy > -50 && appleConf > 0.85f))
+    if (energy > kEpicDBFS || (energy > kConfidentEpicDBFS && appleConf > kConfidentEpic))
         return SnoreLevel::epic;
-    if (energy > -55 || (energy > -60 && appleConf > 0.75f))
+    if (energy > kLoudDBFS || (energy > kConfidentLoudDBFS && appleConf > kConfidentLoud))
         return SnoreLevel::loud;
-    if (energy > -63 || (appleConf > 0.6f && energy > -68))
+    if (energy > kClassifierLightDBFS || (appleConf > kConfidentLight && energy > kConfidentLightDBFS))
         return SnoreLevel::light;
     return SnoreLevel::quiet;
 }
@@ -304,17 +332,29 @@ SnoreLevel SnoreDetectionEngine::snoreLevelForDBFS(float dBFS) {
 }
 
 HeuristicRule SnoreDetectionEngine::matchHeuristicRule(const SegmentFeatures& f,
-                                                       const ClassifierEvidence& e) {
+                                                       const ClassifierEvidence& e,
+                                                       SensitivityLevel level) {
     if (e.fresh && e.confidence > kFusionConfidence &&
         (f.primaryRatio > kFusionPrimaryRatio || f.formFactor > kFusionFormFactor))
         return HeuristicRule::fusion;
+    const bool snoreHeard = level != SensitivityLevel::veryLow ||
+                            (e.fresh && e.confidence > kVeryLowPrimarySnore);
     if (f.primaryRatio > kPrimaryRatio && f.formFactor > kPrimaryFormFactorMin &&
-        f.formFactor < kPrimaryFormFactorMax)
+        f.formFactor < kPrimaryFormFactorMax && snoreHeard)
         return HeuristicRule::primaryBand;
     if (f.combinedRatio() > kRhythmCombinedRatio && f.rhythmScore > kRhythmScore &&
         f.formFactor > kRhythmFormFactor)
         return HeuristicRule::rhythm;
     return HeuristicRule::none;
+}
+
+bool SnoreDetectionEngine::otherSoundOverrules(const ClassifierEvidence& e, SensitivityLevel level) {
+    const float needed = level == SensitivityLevel::veryLow ? kVeryLowOtherSound
+                       : level == SensitivityLevel::low     ? kLowOtherSound
+                                                            : 2.0f; // never: confidences are at most 1
+    const bool other = !e.heard.isEmpty() && e.heard != QLatin1String("silence") &&
+                       !SoundClassifierService::snoreIdentifiers().contains(e.heard);
+    return e.fresh && other && e.heardConfidence > needed;
 }
 
 float SnoreDetectionEngine::computeSnoreScore(const std::vector<SegmentPtr>& segments,

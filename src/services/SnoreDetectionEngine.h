@@ -8,18 +8,11 @@
 #include "models/SettingsEnums.h"
 #include "models/SleepRecords.h"
 #include "platform/Scheduler.h"
+#include "services/SegmentClassification.h"
 #include "services/SoundClassifierReading.h"
 #include <cstddef>
 #include <span>
 #include <vector>
-
-/// The result of classifying one segment.
-struct SegmentClassification {
-    SnoreLevel snoreLevel = SnoreLevel::silence;
-    BreathLabel breathLabel = BreathLabel::normal;
-    float energydB = 0; ///< estimated sound-pressure level, dB (dBFS + 95, never below 0)
-    bool operator==(const SegmentClassification&) const = default;
-};
 
 /// Spectral and waveform evidence of a segment that passed the quiet-segment tests.
 struct SegmentFeatures {
@@ -36,6 +29,8 @@ struct ClassifierEvidence {
     float confidence = 0; ///< snore confidence 0…1
     bool detected = false;
     bool fresh = false; ///< the result is younger than kReadingFreshSeconds
+    QString heard;          ///< the result's top label
+    float heardConfidence = 0; ///< its confidence 0…1
 };
 
 /// Which heuristic rule marked a segment as snoring, tried in this order.
@@ -66,7 +61,9 @@ public:
     /// non-finite rates make the spectrum and the breathing windows empty.
     void setSampleRate(double hz) { sampleRate_ = float(hz); }
     float sampleRate() const { return sampleRate_; }
-    /// Kept for the settings; no threshold depends on it.
+    /// Medium and above decide by the fixed rules alone. Low and very low let a fresh, confident
+    /// reading of another sound overrule the heuristic rules; very low also asks the primary-band
+    /// rule for some snore confidence.
     void setSensitivity(SensitivityLevel level) { sensitivity_ = level; }
     SensitivityLevel sensitivity() const { return sensitivity_; }
 
@@ -93,7 +90,11 @@ public:
     // The decision steps, pure so they can be checked on their own.
     static SnoreLevel classifySnoreLevelML(float appleConf, float energy);
     static SnoreLevel snoreLevelForDBFS(float dBFS);
-    static HeuristicRule matchHeuristicRule(const SegmentFeatures& f, const ClassifierEvidence& e);
+    static HeuristicRule matchHeuristicRule(const SegmentFeatures& f, const ClassifierEvidence& e,
+                                            SensitivityLevel level = SensitivityLevel::medium);
+    /// Whether, at this level, the reading names another sound confidently enough to overrule a
+    /// heuristic snoring verdict.
+    static bool otherSoundOverrules(const ClassifierEvidence& e, SensitivityLevel level);
     static BreathLabel breathLabelFor(const dsp::EnvelopeStats& envelope);
 
     // Night metrics: pure functions of their arguments, 32-bit arithmetic.

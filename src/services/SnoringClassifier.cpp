@@ -8,13 +8,12 @@ using namespace audiofeatures;
 namespace {
 constexpr std::string_view kSnoring = "snoring";
 constexpr std::string_view kBreathing = "breathing";
-constexpr std::string_view kNoise = "noise";
-constexpr std::string_view kSpeech = "speech";
-constexpr std::string_view kMusic = "music";
 constexpr std::string_view kSilence = "silence";
+constexpr std::string_view kNoise = "noise";
 // The network's outputs, in the order the training script writes them.
-constexpr std::array<std::string_view, 4> kOutputLabels{kSnoring, kNoise, kSpeech, kMusic};
-constexpr std::size_t kMeanFlatness = 5 + 2 * kMelBands + 1;
+constexpr std::array<std::string_view, SnoringClassifier::kOutputCount> kOutputLabels{
+    kSnoring, kBreathing, "speech", "cough", "laughter", "music", kNoise};
+constexpr std::size_t kBreathingOutput = 1;
 
 static_assert(snoring_weights::kInputs == kWindowFeatures, "weights do not match the features");
 static_assert(snoring_weights::kOutputs == int(kOutputLabels.size()), "weights do not match the labels");
@@ -31,7 +30,9 @@ SnoringClassifier::SnoringClassifier() = default;
 SnoringClassifier::~SnoringClassifier() = default;
 
 std::vector<std::string_view> SnoringClassifier::knownLabels() const {
-    return {kSnoring, kBreathing, kSpeech, kMusic, kNoise, kSilence};
+    std::vector<std::string_view> labels(kOutputLabels.begin(), kOutputLabels.end());
+    labels.push_back(kSilence);
+    return labels;
 }
 
 bool SnoringClassifier::reset(double sampleRate) {
@@ -55,6 +56,7 @@ bool SnoringClassifier::reset(double sampleRate) {
     samplesSeen_ = 0;
     nextWindowEnd_ = windowSamples_;
     recentCount_ = 0;
+    roomFloorDb_.reset();
     return true;
 }
 
@@ -120,12 +122,17 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
     const long long last = std::min(framesDone_ - 1, (nextWindowEnd_ - length) / hop);
     if (last < first)
         return;
-    // A window whose level bound is already silent needs no spectrum at all: most of a quiet night.
+    // A window whose level bound is silent, or no louder than the room's own steady sound, needs no
+    // spectrum at all: most of a night.
     scratch_.sorted.clear();
     for (long long j = first; j <= last; ++j)
         scratch_.sorted.push_back(frames_[std::size_t(j % size)].boundDb);
-    if (windowLevelOf(scratch_.sorted) <= kSilenceLevelDb) {
-        out.push_back(silence());
+    const double bound = windowLevelOf(scratch_.sorted); // sorts
+    const double quietest = scratch_.sorted[std::size_t(kRoomQuantile * double(scratch_.sorted.size() - 1))];
+    const bool steady = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomMarginDb;
+    roomFloorDb_ = roomFloorDb_ ? std::min(quietest, *roomFloorDb_ + kRoomFloorRiseDb) : quietest;
+    if (bound <= kSilenceLevelDb || steady) {
+        out.push_back(bound <= kSilenceLevelDb ? silence() : room());
         return;
     }
     windowFrames_.clear();
@@ -148,6 +155,14 @@ ClassifierResult SnoringClassifier::silence() {
     return result;
 }
 
+ClassifierResult SnoringClassifier::room() {
+    ClassifierResult result;
+    result.add(kNoise, 1.0f);
+    result.add(kSnoring, 0.0f);
+    remember(0.0f);
+    return result;
+}
+
 ClassifierResult SnoringClassifier::condense(int first, int count) {
     ClassifierResult result;
     const FrameVector* frames = windowFrames_.data() + first;
@@ -158,14 +173,13 @@ ClassifierResult SnoringClassifier::condense(int first, int count) {
     const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
     const Outputs outputs = modelOutputs(features);
     remember(outputs[0]);
-    const float snoring = smoothedConfidence(std::span(recent_.data(), std::size_t(recentCount_)));
-    // "breathing" only for loud, turbulent (noise-like) snore-like sound, never above "snoring".
-    const float turbulent = clamp01((features[kMeanFlatness] - 0.05) / 0.25);
-    const float loud = clamp01((level + 50.0) / 20.0);
-    result.add(kSnoring, snoring);
-    result.add(kBreathing, snoring * turbulent * loud);
+    result.add(kSnoring, smoothedConfidence(std::span(recent_.data(), std::size_t(recentCount_))));
+    // The adapter counts "breathing" as snoring: it is told at most kBreathingCeiling, and the other
+    // sounds scaled with it, so the top label still names what was heard.
+    const float breathing = outputs[kBreathingOutput];
+    const float scale = breathing > kBreathingCeiling ? kBreathingCeiling / breathing : 1.0f;
     for (std::size_t i = 1; i < kOutputLabels.size(); ++i)
-        result.add(kOutputLabels[i], outputs[i]);
+        result.add(kOutputLabels[i], std::min(outputs[i] * scale, i == kBreathingOutput ? kBreathingCeiling : 1.0f));
     sortByConfidence(result);
     return result;
 }

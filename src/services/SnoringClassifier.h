@@ -5,6 +5,7 @@
 #include "services/SoundClassifier.h"
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 class SnoringClassifier final : public SoundClassifier {
@@ -13,6 +14,14 @@ public:
     static constexpr double kHopSeconds = 1.5;
     /// Windows at or below this 90th-percentile frame level are silence; the model is not asked.
     static constexpr double kSilenceLevelDb = -85.0;
+    /// The room's floor follows the quietest frames (this quantile of each window's frame levels):
+    /// at once downwards, by kRoomFloorRiseDb per window upwards, so a sound lasting minutes does
+    /// not become the room.
+    static constexpr double kRoomQuantile = 0.1;
+    static constexpr double kRoomFloorRiseDb = 0.05;
+    /// Windows whose level is at most this far above the room's floor are the room's steady sound
+    /// ("noise", no snoring); the model is not asked.
+    static constexpr double kRoomMarginDb = 4.0;
 
     SnoringClassifier();
     ~SnoringClassifier() override;
@@ -21,8 +30,13 @@ public:
     bool reset(double sampleRate) override;
     void push(const float* samples, int count, std::vector<ClassifierResult>& out) override;
 
-    /// The network's probabilities of snoring, noise, speech and music for one window's features.
-    using Outputs = std::array<float, 4>;
+    /// The network's outputs: snoring, breathing, speech, cough, laughter, music, noise.
+    static constexpr int kOutputCount = 7;
+    /// Highest confidence "breathing" is delivered with: below every snore threshold of the segment
+    /// classifier, which reads "breathing" as a snore label.
+    static constexpr float kBreathingCeiling = 0.19f;
+    /// The network's probabilities of its outputs for one window's features.
+    using Outputs = std::array<float, kOutputCount>;
     static Outputs modelOutputs(const audiofeatures::WindowVector& features);
     /// The network's snoring probability for one window's features (also used by tests).
     static float modelProbability(const audiofeatures::WindowVector& features);
@@ -46,6 +60,7 @@ private:
     void completeFrame();
     void completeWindow(std::vector<ClassifierResult>& out);
     ClassifierResult silence();
+    ClassifierResult room();
     ClassifierResult condense(int first, int count);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
@@ -64,4 +79,5 @@ private:
     void remember(float probability);
     std::array<float, kReadingWindows> recent_{}; // oldest first
     int recentCount_ = 0;
+    std::optional<double> roomFloorDb_; ///< dB, level of the room's own sound
 };

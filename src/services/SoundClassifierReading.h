@@ -1,6 +1,7 @@
 #pragma once
 // The narrow seams between the capture, the sound classifier adapter and the segment classifier.
 #include <QDateTime>
+#include <QString>
 #include <cstdint>
 
 /// The adapter's latest condensed result, read on the main thread for every segment.
@@ -8,6 +9,8 @@ struct SoundClassifierReading {
     float lastSnoreConfidence = 0; ///< 0…1
     bool isSnoreDetected = false;
     QDateTime lastResultTime;      ///< invalid = the distant past (no result yet)
+    QString topLabel;              ///< what the latest result heard most (empty before the first)
+    float topConfidence = 0;       ///< 0…1
 };
 
 class SoundClassifierReadingSource {

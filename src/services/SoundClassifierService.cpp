@@ -173,8 +173,8 @@ void SoundClassifierService::takeOver(const Condensed& c) {
     reading_.lastSnoreConfidence = c.snoreConfidence;
     reading_.isSnoreDetected = c.detected;
     reading_.lastResultTime = scheduler_.now();
-    topLabel_ = c.topLabel;
-    topConfidence_ = c.topConfidence;
+    reading_.topLabel = c.topLabel;
+    reading_.topConfidence = c.topConfidence;
     if (c.snoreConfidence > kLogThreshold)
         log().info(QStringLiteral("SoundClassifier: snore=%1, top=%2(%3)")
                        .arg(QString::asprintf("%.2f", double(c.snoreConfidence)), c.topLabel,
@@ -201,6 +201,8 @@ void SoundClassifierService::stopAnalysis() {
 void SoundClassifierService::resetReading() {
     reading_.lastSnoreConfidence = 0;
     reading_.isSnoreDetected = false;
+    reading_.topLabel.clear(); // what a stopped capture heard overrules nothing later
+    reading_.topConfidence = 0;
     emit readingChanged();
 }
 

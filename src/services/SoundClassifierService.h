@@ -50,8 +50,8 @@ public:
     QDateTime lastResultTime() const { return reading_.lastResultTime; }
     bool isAvailable() const { return isAvailable_; }
     /// Top label and its confidence of the latest result taken over (empty before the first).
-    QString topLabel() const { return topLabel_; }
-    float topConfidence() const { return topConfidence_; }
+    QString topLabel() const { return reading_.topLabel; }
+    float topConfidence() const { return reading_.topConfidence; }
     /// Buffers dropped because the worker fell behind by more than the ring holds.
     quint64 droppedBuffers() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -85,8 +85,6 @@ private:
     AppLogger* logger_;
     bool isAvailable_ = false;
     SoundClassifierReading reading_;
-    QString topLabel_;
-    float topConfidence_ = 0;
 
     // Single-producer (audio thread) single-consumer (worker) ring of samples.
     std::vector<float> ring_;

@@ -35,6 +35,55 @@ std::unique_ptr<AppSettings> nightSettings(const QTemporaryDir& dir, const Night
 }
 } // namespace
 
+// The whole night's object graph, as the app wires it, around one file input.
+struct NightPipeline::Rig {
+    Rig(ModelContext& context, const QString& path, const NightOptions& options, const QDateTime& start)
+        : settings(nightSettings(scratch, options)), clock(start),
+          classifier(makeClassifier(options, clock, logger)), engine(clock, logger, classifier.get()),
+          capture([this, path] { return makeInput(path); }, classifier.get(), clock, logger),
+          captureAdapter(capture), analyzer(engine),
+          night({&captureAdapter, &analyzer, &quiet, &quiet, &quiet, settings.get(), &logger, &clock}) {
+        night.setup(&context);
+        night.setSelectedFactorIDs(options.factorIDs);
+        night.setSelectedRemedyIDs(options.remedyIDs);
+    }
+
+    // The classifier's results reach the night inline, so it has seen every buffer of a segment
+    // before that segment is classified, exactly as a live night that keeps up; the classifier
+    // itself runs on the decoding thread, ahead of the night.
+    std::unique_ptr<SoundClassifierService> makeClassifier(const NightOptions& options, Scheduler& scheduler,
+                                                           AppLogger& log) {
+        if (!options.useClassifier)
+            return nullptr;
+        auto readAhead = std::make_unique<ReadAheadClassifier>(std::make_unique<SnoringClassifier>());
+        ahead = readAhead.get();
+        return std::make_unique<SoundClassifierService>(std::move(readAhead),
+                                                        SoundClassifierService::Mode::Synchronous, scheduler, &log);
+    }
+
+    std::unique_ptr<AudioInput> makeInput(const QString& path) {
+        auto file = std::make_unique<FileAudioInput>(path, FileAudioInput::Mode::manual);
+        if (ahead)
+            file->setReadAheadTap([this](const float* samples, std::size_t count) { ahead->feed(samples, count); });
+        input = file.get();
+        return file;
+    }
+
+    QTemporaryDir scratch;
+    std::unique_ptr<AppSettings> settings;
+    AppLogger& logger = AppLogger::shared();
+    ManualScheduler clock;
+    ReadAheadClassifier* ahead = nullptr;
+    std::unique_ptr<SoundClassifierService> classifier;
+    SnoreDetectionEngine engine;
+    FileAudioInput* input = nullptr;
+    AudioRecordingService capture;
+    CaptureAdapter captureAdapter;
+    AnalyzerAdapter analyzer;
+    SilentNightPeripherals quiet;
+    RecordViewModel night;
+};
+
 NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& options,
                                        const std::function<void(double)>& progress) {
     QString error;
@@ -43,64 +92,39 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
         return failure(path + QStringLiteral(": ") + error);
     if (info->durationSeconds < kMinimumSeconds)
         return failure(path + QStringLiteral(": recording shorter than 5 seconds"));
-
-    QTemporaryDir scratch;
-    auto settings = nightSettings(scratch, options);
-    AppLogger& logger = AppLogger::shared();
-    ManualScheduler clock(options.start.value_or(defaultStart(path, info->durationSeconds)));
-    // The classifier's results reach the night inline, so it has seen every buffer of a segment
-    // before that segment is classified, exactly as a live night that keeps up; the classifier
-    // itself runs on the decoding thread, ahead of the night.
-    std::unique_ptr<SoundClassifierService> classifier;
-    ReadAheadClassifier* ahead = nullptr;
-    if (options.useClassifier) {
-        auto readAhead = std::make_unique<ReadAheadClassifier>(std::make_unique<SnoringClassifier>());
-        ahead = readAhead.get();
-        classifier = std::make_unique<SoundClassifierService>(
-            std::move(readAhead), SoundClassifierService::Mode::Synchronous, clock, &logger);
-    }
-    SnoreDetectionEngine engine(clock, logger, classifier.get());
-    FileAudioInput* input = nullptr;
-    AudioRecordingService capture(
-        [&input, &path, ahead] {
-            auto file = std::make_unique<FileAudioInput>(path, FileAudioInput::Mode::manual);
-            if (ahead)
-                file->setReadAheadTap([ahead](const float* samples, std::size_t count) { ahead->feed(samples, count); });
-            input = file.get();
-            return file;
-        },
-        classifier.get(), clock, logger);
-    CaptureAdapter captureAdapter(capture);
-    AnalyzerAdapter analyzer(engine);
-    SilentNightPeripherals quiet;
-    RecordViewModel night({&captureAdapter, &analyzer, &quiet, &quiet, &quiet, settings.get(),
-                           &logger, &clock});
-    night.setup(&context_);
-    night.setSelectedFactorIDs(options.factorIDs);
-    night.setSelectedRemedyIDs(options.remedyIDs);
-    night.startSession();
-    if (night.sessionState().kind != SessionState::Kind::recording || !input)
+    Rig rig(context_, path, options, options.start.value_or(defaultStart(path, info->durationSeconds)));
+    rig.night.startSession();
+    if (rig.night.sessionState().kind != SessionState::Kind::recording || !rig.input)
         return failure(path + QStringLiteral(": could not start the night"));
-
-    const double rate = input->sampleRate();
-    bool interrupted = false;
-    for (;;) {
-        if (stopRequested_) {
-            interrupted = true;
-            break;
-        }
-        // The clock moves first, so a segment is processed at or after its own end.
-        clock.advance(AudioInput::kBufferFrames / rate);
-        if (!input->pump())
-            break;
-        if (progress)
-            progress(std::min(1.0, input->framesDelivered() / rate / info->durationSeconds));
-    }
-    const double recorded = input->framesDelivered() / rate;
-    // The night ends where its audio ends.
-    clock.setNow(night.currentSession()->startDate().addMSecs(qint64(recorded * 1000)));
+    const bool interrupted = !replay(rig, info->durationSeconds, progress);
+    RecordViewModel& night = rig.night;
     night.stopSession();
+    rig.capture.audioWriter().waitForIdle(); // the night is stored again with its last clips
     if (night.sessionState().kind != SessionState::Kind::finished)
         return failure(path + QStringLiteral(": the night could not be stored"));
     return {night.currentSession(), {}, interrupted, night.storageProblem(), night.lostClipCount()};
+}
+
+// Pumps the file through the night on its own clock; false when a stop was requested. The night
+// runs ahead of the clip writer by a few segments at most.
+bool NightPipeline::replay(Rig& rig, double durationSeconds, const std::function<void(double)>& progress) {
+    const double rate = rig.input->sampleRate();
+    bool complete = true;
+    for (;;) {
+        if (stopRequested_) {
+            complete = false;
+            break;
+        }
+        // The clock moves first, so a segment is processed at or after its own end.
+        rig.clock.advance(AudioInput::kBufferFrames / rate);
+        if (!rig.input->pump())
+            break;
+        rig.capture.audioWriter().waitForBacklog(kWriterBacklog);
+        if (progress)
+            progress(std::min(1.0, rig.input->framesDelivered() / rate / durationSeconds));
+    }
+    // The night ends where its audio ends.
+    const double recorded = rig.input->framesDelivered() / rate;
+    rig.clock.setNow(rig.night.currentSession()->startDate().addMSecs(qint64(recorded * 1000)));
+    return complete;
 }

@@ -44,6 +44,10 @@ public:
     void requestStop() { stopRequested_ = true; }
 
 private:
+    struct Rig;
+    static constexpr std::size_t kWriterBacklog = 4;
+    bool replay(Rig& rig, double durationSeconds, const std::function<void(double)>& progress);
+
     ModelContext& context_;
     std::atomic<bool> stopRequested_{false};
 };

@@ -9,20 +9,13 @@ CaptureAdapter::CaptureAdapter(AudioRecordingService& service) : service_(servic
             [this] { emit currentLevelChanged(service_.currentLevel()); });
     connect(&service_, &AudioRecordingService::waveformSamplesChanged, this,
             [this] { emit waveformSamplesChanged(service_.waveformSamples()); });
+    connect(&service_.audioWriter(), &SessionAudioWriter::written, this,
+            [this](const SessionAudioWriter::Outcome& o) { emit clipWritten(o.ticket, o.path, o.error); });
 }
 
 std::optional<QString> CaptureAdapter::startRecording(const QUuid& sessionID, RecordingMode mode,
                                                       SegmentCallback onSegment) {
-    return service_.startRecording(
-        sessionID, mode,
-        [onSegment = std::move(onSegment)](std::vector<float> samples, float level, double rate) {
-            onSegment(level, std::move(samples), rate);
-        });
-}
-
-SegmentVerdict AnalyzerAdapter::classifySegment(const std::vector<float>& samples, float averageDB) {
-    const SegmentClassification c = engine_.classifySegment(samples, averageDB);
-    return {c.snoreLevel, c.breathLabel, c.energydB};
+    return service_.startRecording(sessionID, mode, std::move(onSegment));
 }
 
 void SleepSoundAdapter::play(const QString& soundscapeId) { player_.play(soundscapeId); }

@@ -16,11 +16,17 @@ public:
     void pauseRecording() override { service_.pauseRecording(); }
     void resumeRecording() override { service_.resumeRecording(); }
     void stopRecording() override { service_.stopRecording(); }
-    std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double rate,
-                                                   const QUuid& sessionID, double timestamp,
-                                                   QString* error) override {
-        return service_.saveAudioClipFromBuffer(samples, rate, sessionID, timestamp, error);
+    ClipTicket writeClip(std::vector<float> samples, double rate, const QUuid& sessionID,
+                         double timestamp) override {
+        return service_.audioWriter().writeClip(std::move(samples), rate, sessionID, timestamp);
     }
+    ClipTicket beginEpisode(double rate, const QUuid& sessionID, double timestamp) override {
+        return service_.audioWriter().beginEpisode(rate, sessionID, timestamp);
+    }
+    void appendToEpisode(ClipTicket episode, std::vector<float> samples) override {
+        service_.audioWriter().appendToEpisode(episode, std::move(samples));
+    }
+    void finishEpisode(ClipTicket episode) override { service_.audioWriter().finishEpisode(episode); }
 
 private:
     AudioRecordingService& service_;
@@ -31,7 +37,9 @@ public:
     explicit AnalyzerAdapter(SnoreDetectionEngine& engine) : engine_(engine) {}
     void setSensitivity(SensitivityLevel level) override { engine_.setSensitivity(level); }
     void setSampleRate(float rate) override { engine_.setSampleRate(rate); }
-    SegmentVerdict classifySegment(const std::vector<float>& samples, float averageDB) override;
+    SegmentClassification classifySegment(const std::vector<float>& samples, float averageDB) override {
+        return engine_.classifySegment(samples, averageDB);
+    }
     float computeSnoreScore(const std::vector<SegmentPtr>& s, float minutes) override {
         return SnoreDetectionEngine::computeSnoreScore(s, minutes);
     }

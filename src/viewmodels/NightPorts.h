@@ -5,6 +5,7 @@
 #include "models/SettingsEnums.h"
 #include "models/SleepRecords.h"
 #include "platform/ScreenControl.h"
+#include "services/SegmentClassification.h"
 #include <QDateTime>
 #include <QObject>
 #include <QUuid>
@@ -16,7 +17,7 @@
 class NightCapture : public QObject {
     Q_OBJECT
 public:
-    /// (level in dB, the segment's mono samples, sample rate in Hz); may be called on any thread.
+    /// (level in dB, the segment's mono samples, sample rate in Hz); called on the main thread.
     using SegmentCallback = std::function<void(float db, std::vector<float> samples, double rate)>;
 
     /// Starts capture; an error description when it cannot.
@@ -25,22 +26,20 @@ public:
     virtual void pauseRecording() = 0;
     virtual void resumeRecording() = 0;
     virtual void stopRecording() = 0;
-    /// Writes one clip; its path relative to the documents directory, or none on failure (with
-    /// the reason in *error).
-    virtual std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples,
-                                                           double sampleRate,
-                                                           const QUuid& sessionID,
-                                                           double timestamp, QString* error) = 0;
+    /// Clips and episodes are written in the background, in the order asked; each outcome
+    /// arrives later through clipWritten() on the main thread.
+    using ClipTicket = quint64;
+    virtual ClipTicket writeClip(std::vector<float> samples, double sampleRate, const QUuid& sessionID,
+                                 double timestamp) = 0;
+    virtual ClipTicket beginEpisode(double sampleRate, const QUuid& sessionID, double timestamp) = 0;
+    virtual void appendToEpisode(ClipTicket episode, std::vector<float> samples) = 0;
+    virtual void finishEpisode(ClipTicket episode) = 0;
 signals:
     void elapsedTimeChanged(double seconds);
     void currentLevelChanged(float level);
     void waveformSamplesChanged(const QList<float>& samples);
-};
-
-struct SegmentVerdict {
-    SnoreLevel snoreLevel = SnoreLevel::silence;
-    BreathLabel breathLabel = BreathLabel::normal;
-    float energydB = 0;
+    /// path: relative to the documents directory, empty when the write failed for error.
+    void clipWritten(quint64 ticket, const QString& path, const QString& error);
 };
 
 /// The segment classifier and the night metrics.
@@ -49,7 +48,7 @@ public:
     virtual ~NightAnalyzer() = default;
     virtual void setSensitivity(SensitivityLevel level) = 0;
     virtual void setSampleRate(float rate) = 0;
-    virtual SegmentVerdict classifySegment(const std::vector<float>& samples, float averageDB) = 0;
+    virtual SegmentClassification classifySegment(const std::vector<float>& samples, float averageDB) = 0;
     virtual float computeSnoreScore(const std::vector<SegmentPtr>& segments, float totalMinutes) = 0;
     virtual float computeBreathFlowScore(const std::vector<SegmentPtr>& segments) = 0;
     virtual float computeBDI(const std::vector<SegmentPtr>& segments, float totalHours) = 0;

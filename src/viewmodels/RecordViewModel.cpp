@@ -1,6 +1,4 @@
 #include "viewmodels/RecordViewModel.h"
-#include "platform/LargePages.h"
-#include <QThread>
 #include <cmath>
 
 namespace {
@@ -19,6 +17,7 @@ RecordViewModel::RecordViewModel(Collaborators collaborators, QObject* parent)
     const QTime seven(7, 0);
     alarmTime_ = QDateTime(c_.scheduler->now().date(), seven);
     originalBrightness_ = c_.screen->brightness();
+    connect(c_.capture, &NightCapture::clipWritten, this, &RecordViewModel::clipWritten);
 }
 
 RecordViewModel::~RecordViewModel() {
@@ -150,6 +149,7 @@ void RecordViewModel::startSession() {
     fields.remedyIDs = selectedRemedyIDs_.values();
     fields.recordingMode = c_.settings->recordingMode();
     currentSession_ = SleepSession::create(fields);
+    setStartError({});
     segments_.clear();
     audioSamples_.clear();
     clearStorageProblem();
@@ -225,24 +225,14 @@ void RecordViewModel::beginRecording() {
     QPointer<RecordViewModel> self(this);
     const SessionPtr night = currentSession_;
     auto onSegment = [self, night](float db, std::vector<float> samples, double rate) {
-        if (!self)
-            return;
-        if (QThread::currentThread() == self->thread()) {
+        if (self)
             self->handleCapturedSegment(night, db, std::move(samples), rate);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, night, db, samples = std::move(samples), rate]() mutable {
-                if (self)
-                    self->handleCapturedSegment(night, db, std::move(samples), rate);
-            },
-            Qt::QueuedConnection);
     };
     const auto error = c_.capture->startRecording(currentSession_->id(), currentRecordingMode(),
                                                   std::move(onSegment));
     if (error) {
         c_.logger->error(QStringLiteral("Error starting recording: ") + *error);
+        setStartError(*error);
         setState(SessionState::idle());
         return;
     }
@@ -264,7 +254,7 @@ void RecordViewModel::handleCapturedSegment(const SessionPtr& night, float db,
                            state_.kind == SessionState::Kind::paused;
     if (!capturing || night != currentSession_)
         return;
-    processSegment(db, samples, rate);
+    processSegment(db, std::move(samples), rate);
 }
 
 // MARK: pause, resume, reset
@@ -286,7 +276,19 @@ void RecordViewModel::resumeSession() {
     scheduleScreenDim();
 }
 
+QString RecordViewModel::currentSessionId() const {
+    return currentSession_ ? currentSession_->idString() : QString();
+}
+
+void RecordViewModel::setStartError(const QString& error) {
+    if (startError_ == error)
+        return;
+    startError_ = error;
+    emit startErrorChanged();
+}
+
 void RecordViewModel::resetSession() {
+    setStartError({});
     cancelTimer(delayedStartTimer_);
     cancelTimer(autoSaveTimer_);
     setState(SessionState::idle());
@@ -301,8 +303,10 @@ void RecordViewModel::resetSession() {
     }
     segments_.clear();
     audioSamples_.clear();
-    episodeBuffer_.clear();
-    episodeBuffer_.shrink_to_fit();
+    if (episode_ != 0) // an episode the night never closed: its file is not kept as a record
+        c_.capture->finishEpisode(episode_);
+    episode_ = 0;
+    episodeSamples_ = 0;
     episodeCounter_ = 0;
     lastSnoreTime_ = 0;
     clearStorageProblem();
@@ -347,9 +351,9 @@ void RecordViewModel::restoreScreen() {
 
 // MARK: segments and episodes
 
-void RecordViewModel::processSegment(float db, const std::vector<float>& samples, double sampleRate) {
+void RecordViewModel::processSegment(float db, std::vector<float> samples, double sampleRate) {
     c_.analyzer->setSampleRate(float(sampleRate));
-    const SegmentVerdict verdict = c_.analyzer->classifySegment(samples, db);
+    const SegmentClassification verdict = c_.analyzer->classifySegment(samples, db);
     segments_.push_back(std::make_shared<SleepSegment>(elapsedTime_, verdict.snoreLevel,
                                                        verdict.breathLabel, verdict.energydB));
     c_.logger->info(QStringLiteral("Segment #%1: %2, energy=%3dB, elapsed=%4s")
@@ -361,71 +365,101 @@ void RecordViewModel::processSegment(float db, const std::vector<float>& samples
     const bool snoring = isSnoring(verdict.snoreLevel);
     if (isEpisodeMode(mode)) {
         if (snoring) {
-            addToEpisode(samples, sampleRate);
-        } else if (!episodeBuffer_.empty() && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold) {
-            flushEpisode();
+            addToEpisode(std::move(samples), sampleRate);
+        } else {
+            if (episodeSamples_ > 0 && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
+                flushEpisode();
+            if (mode == RecordingMode::snoreEpisodesAndSounds && verdict.snoreLevel == SnoreLevel::noise)
+                saveClip(std::move(samples), sampleRate, verdict.snoreLevel);
         }
-        if (mode == RecordingMode::snoreEpisodesAndSounds && verdict.snoreLevel == SnoreLevel::noise)
-            saveClip(samples, sampleRate, verdict.snoreLevel);
         return;
     }
     const bool keep = mode == RecordingMode::snoreOnly ? snoring : verdict.snoreLevel != SnoreLevel::silence;
     if (keep)
-        saveClip(samples, sampleRate, verdict.snoreLevel);
+        saveClip(std::move(samples), sampleRate, verdict.snoreLevel);
 }
 
-void RecordViewModel::addToEpisode(const std::vector<float>& samples, double sampleRate) {
-    if (!episodeBuffer_.empty() && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
+// The episode's audio goes to the writer segment by segment; only its length is kept here.
+void RecordViewModel::addToEpisode(std::vector<float> samples, double sampleRate) {
+    if (episodeSamples_ > 0 && elapsedTime_ - lastSnoreTime_ > kEpisodeGapThreshold)
         flushEpisode();
-    if (episodeBuffer_.empty()) {
+    if (episodeSamples_ == 0) {
         episodeStartTime_ = elapsedTime_;
         episodeSampleRate_ = sampleRate;
-        // One allocation for the longest episode instead of repeated growth: no copying, and
-        // pages are only touched as audio arrives, in huge pages where the system has them.
-        const std::size_t capacity = episodeBuffer_.capacity();
-        episodeBuffer_.reserve(std::size_t(kMaxEpisodeSeconds * sampleRate) + samples.size());
-        if (episodeBuffer_.capacity() != capacity)
-            adviseLargePages(episodeBuffer_.data(), episodeBuffer_.capacity() * sizeof(float));
+        episode_ = c_.capture->beginEpisode(sampleRate, currentSession_->id(), episodeStartTime_);
     }
-    episodeBuffer_.insert(episodeBuffer_.end(), samples.begin(), samples.end());
+    episodeSamples_ += samples.size();
+    c_.capture->appendToEpisode(episode_, std::move(samples));
     lastSnoreTime_ = elapsedTime_;
-    // Continuous snoring is written in pieces so one night never holds more than this in memory.
-    if (double(episodeBuffer_.size()) >= kMaxEpisodeSeconds * episodeSampleRate_)
+    // Continuous snoring is written in pieces of at most this length.
+    if (double(episodeSamples_) >= kMaxEpisodeSeconds * episodeSampleRate_)
         flushEpisode();
 }
 
-void RecordViewModel::saveClip(const std::vector<float>& samples, double sampleRate, SnoreLevel level) {
+void RecordViewModel::saveClip(std::vector<float> samples, double sampleRate, SnoreLevel level) {
     if (!currentSession_)
         return;
-    QString error;
-    const auto path = c_.capture->saveAudioClipFromBuffer(samples, sampleRate, currentSession_->id(),
-                                                          elapsedTime_, &error);
-    if (!path) {
-        reportStorageProblem(error, true);
-        return;
-    }
     const float duration = float(samples.size()) / float(sampleRate);
-    audioSamples_.push_back(std::make_shared<AudioSample>(elapsedTime_, duration, *path, level));
+    expectClip(c_.capture->writeClip(std::move(samples), sampleRate, currentSession_->id(), elapsedTime_),
+               elapsedTime_, duration, level, 0);
 }
 
 void RecordViewModel::flushEpisode() {
-    if (episodeBuffer_.empty() || !currentSession_)
+    if (episodeSamples_ == 0 || !currentSession_)
         return;
     ++episodeCounter_;
-    QString error;
-    const auto path = c_.capture->saveAudioClipFromBuffer(episodeBuffer_, episodeSampleRate_,
-                                                          currentSession_->id(), episodeStartTime_, &error);
-    if (!path)
-        reportStorageProblem(error, true);
-    if (path) {
-        const float duration = float(episodeBuffer_.size()) / float(episodeSampleRate_);
-        audioSamples_.push_back(
-            std::make_shared<AudioSample>(episodeStartTime_, duration, *path, SnoreLevel::loud));
-        c_.logger->info(QStringLiteral("Episode #%1 saved: duration=%2s")
-                            .arg(episodeCounter_)
-                            .arg(printfFormat("%.0f", duration)));
+    c_.capture->finishEpisode(episode_);
+    expectClip(episode_, episodeStartTime_, float(episodeSamples_) / float(episodeSampleRate_),
+               SnoreLevel::loud, episodeCounter_);
+    episode_ = 0;
+    episodeSamples_ = 0;
+}
+
+void RecordViewModel::expectClip(NightCapture::ClipTicket ticket, double timestamp, float duration,
+                                 SnoreLevel level, int episodeNumber) {
+    const bool wasWriting = isWritingAudio();
+    pendingClips_[ticket] = {currentSession_, timestamp, duration, level, episodeNumber};
+    if (!wasWriting)
+        emit isWritingAudioChanged();
+}
+
+bool RecordViewModel::isWritingAudioFor(const SessionPtr& night) const {
+    return std::any_of(pendingClips_.begin(), pendingClips_.end(),
+                       [&](const auto& entry) { return entry.second.night == night; });
+}
+
+// A clip record exists only once its file is complete. A night still recording collects it for
+// its next save; a stopped night takes it at once and is saved again when its last file is in.
+void RecordViewModel::clipWritten(quint64 ticket, const QString& path, const QString& error) {
+    const auto found = pendingClips_.find(ticket);
+    if (found == pendingClips_.end())
+        return;
+    const PendingClip clip = found->second;
+    pendingClips_.erase(found);
+    const bool current = clip.night == currentSession_;
+    if (path.isEmpty()) {
+        if (current)
+            reportStorageProblem(error, true);
+    } else {
+        auto sample = std::make_shared<AudioSample>(clip.timestamp, clip.duration, path, clip.level);
+        if (clip.episodeNumber > 0)
+            c_.logger->info(QStringLiteral("Episode #%1 saved: duration=%2s")
+                                .arg(clip.episodeNumber)
+                                .arg(printfFormat("%.0f", clip.duration)));
+        if (current)
+            audioSamples_.push_back(sample);
+        const bool stopped = !current || state_.kind == SessionState::Kind::finished ||
+                             state_.kind == SessionState::Kind::idle;
+        if (stopped)
+            clip.night->addAudioSample(sample);
     }
-    episodeBuffer_.clear();
+    const bool stopped = !current || state_.kind == SessionState::Kind::finished;
+    if (stopped && modelContext_ && !isWritingAudioFor(clip.night)) {
+        saveNight(clip.night);
+        logSessionSaved(*clip.night);
+    }
+    if (!isWritingAudio())
+        emit isWritingAudioChanged();
 }
 
 // MARK: finishing and saving
@@ -453,12 +487,23 @@ void RecordViewModel::scoreSession() {
 
 // A failed save keeps its pending changes in the context, so the next auto-save or the stop
 // writes them again.
-void RecordViewModel::saveToStore() {
-    modelContext_->insert(currentSession_);
+void RecordViewModel::saveNight(const SessionPtr& night) {
+    modelContext_->insert(night);
     if (modelContext_->save())
         return;
     c_.logger->warn(QStringLiteral("Session save failed: ") + modelContext_->lastError());
-    reportStorageProblem(modelContext_->lastError(), false);
+    if (night == currentSession_)
+        reportStorageProblem(modelContext_->lastError(), false);
+}
+
+void RecordViewModel::logSessionSaved(SleepSession& night) {
+    c_.logger->info(QStringLiteral("Session saved: segments=%1, audioSamples=%2, snoreScore=%3, "
+                                   "breathFlow=%4, sleepQuality=%5")
+                        .arg(night.segments().size())
+                        .arg(night.audioSamples().size())
+                        .arg(printfFormat("%.1f", night.snoreScore()),
+                             printfFormat("%.1f", night.breathFlowScore()),
+                             printfFormat("%.0f", night.sleepQuality())));
 }
 
 void RecordViewModel::reportStorageProblem(const QString& problem, bool lostClip) {
@@ -483,8 +528,10 @@ void RecordViewModel::stopSession() {
     restoreScreen();
     c_.sleepSound->stop();
     c_.alarm->cancelAlarm();
-    flushEpisode();
+    // Capture stops first: it hands over the segments still waiting for this thread, and their
+    // audio belongs in the episode that is written next.
     c_.capture->stopRecording();
+    flushEpisode();
     if (!currentSession_ || !modelContext_) {
         setState(SessionState::idle());
         return;
@@ -492,15 +539,11 @@ void RecordViewModel::stopSession() {
     currentSession_->setEndDate(c_.scheduler->now());
     linkRecords(false);
     scoreSession();
-    saveToStore();
-    SleepSession& night = *currentSession_;
-    c_.logger->info(QStringLiteral("Session saved: segments=%1, audioSamples=%2, snoreScore=%3, "
-                                   "breathFlow=%4, sleepQuality=%5")
-                        .arg(night.segments().size())
-                        .arg(night.audioSamples().size())
-                        .arg(printfFormat("%.1f", night.snoreScore()),
-                             printfFormat("%.1f", night.breathFlowScore()),
-                             printfFormat("%.0f", night.sleepQuality())));
+    // Saved now so the night can be shown at once; files still being written join it, and it is
+    // saved again, when they are complete.
+    saveNight(currentSession_);
+    if (!isWritingAudioFor(currentSession_))
+        logSessionSaved(*currentSession_);
     setState(SessionState::finished());
     showResults_ = true;
     emit showResultsChanged();
@@ -514,7 +557,7 @@ void RecordViewModel::autoSaveSession() {
     currentSession_->setEndDate(c_.scheduler->now());
     linkRecords(true);
     scoreSession();
-    saveToStore();
+    saveNight(currentSession_);
     SleepSession& night = *currentSession_;
     c_.logger->info(QStringLiteral("Auto-saved session: segments=%1, audioSamples=%2, sleepQuality=%3")
                         .arg(night.segments().size())

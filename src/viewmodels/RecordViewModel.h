@@ -8,6 +8,7 @@
 #include "viewmodels/NightPorts.h"
 #include <QPointer>
 #include <QSet>
+#include <map>
 
 class RecordViewModel : public QObject {
     Q_OBJECT
@@ -26,11 +27,18 @@ class RecordViewModel : public QObject {
     Q_PROPERTY(QDateTime alarmTime READ alarmTime WRITE setAlarmTime NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool showResults READ showResults NOTIFY showResultsChanged FINAL)
     Q_PROPERTY(bool isScreenDimmed READ isScreenDimmed NOTIFY isScreenDimmedChanged FINAL)
+    /// The capture's own error when the last start failed; empty once a night starts or resets.
+    Q_PROPERTY(QString startError READ startError NOTIFY startErrorChanged FINAL)
+    /// The id of `currentSession` in its standard form; empty without one.
+    Q_PROPERTY(QString currentSessionId READ currentSessionId NOTIFY sessionStateChanged FINAL)
     /// Empty while every store save and clip or episode write of this night succeeded; otherwise
     /// the latest failure's own text. Kept until the controller is reset for the next night.
     Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged FINAL)
     /// Clips and episodes of this night whose write failed.
     Q_PROPERTY(int lostClipCount READ lostClipCount NOTIFY storageProblemChanged FINAL)
+    /// Clips or episodes of a night are still being written (after a stop: its results gain
+    /// them when they are complete).
+    Q_PROPERTY(bool isWritingAudio READ isWritingAudio NOTIFY isWritingAudioChanged FINAL)
 
 public:
     struct Collaborators {
@@ -47,7 +55,7 @@ public:
     static constexpr double kPeriodicAutoSaveSeconds = 300;
     /// The gap in seconds of recording time that ends a snoring episode.
     static constexpr double kEpisodeGapThreshold = 60;
-    /// Longest episode held in memory, in seconds of audio; longer snoring is written in pieces.
+    /// Longest episode, in seconds of audio; longer snoring is written in pieces.
     static constexpr double kMaxEpisodeSeconds = 600;
 
     explicit RecordViewModel(Collaborators collaborators, QObject* parent = nullptr);
@@ -64,7 +72,7 @@ public:
     /// The app is about to become inactive or hidden, or to quit.
     Q_INVOKABLE void autoSaveSession();
 
-    void processSegment(float db, const std::vector<float>& samples, double sampleRate);
+    void processSegment(float db, std::vector<float> samples, double sampleRate);
     void flushEpisode();
 
     const SessionState& sessionState() const { return state_; }
@@ -91,12 +99,16 @@ public:
     void setAlarmTime(const QDateTime& time);
     bool showResults() const { return showResults_; }
     bool isScreenDimmed() const { return isScreenDimmed_; }
+    const QString& startError() const { return startError_; }
+    QString currentSessionId() const;
     const QString& storageProblem() const { return storageProblem_; }
     int lostClipCount() const { return lostClipCount_; }
+    bool isWritingAudio() const { return !pendingClips_.empty(); }
     const SessionPtr& currentSession() const { return currentSession_; }
     const std::vector<SegmentPtr>& segments() const { return segments_; }
     const std::vector<AudioSamplePtr>& audioSamples() const { return audioSamples_; }
-    std::size_t episodeBufferSize() const { return episodeBuffer_.size(); }
+    /// Samples of the open episode; 0 when none is open.
+    std::size_t openEpisodeSamples() const { return episodeSamples_; }
 
 signals:
     void sessionStateChanged();
@@ -107,12 +119,15 @@ signals:
     void selectionChanged();
     void showResultsChanged();
     void isScreenDimmedChanged();
+    void startErrorChanged();
     void storageProblemChanged();
+    void isWritingAudioChanged();
 
 private:
     void setState(SessionState state);
     void setCountdownRemaining(double seconds);
     void setScreenDimmed(bool dimmed);
+    void setStartError(const QString& error);
     void startCountdown();
     void countdownTick();
     void transitionToRecording();
@@ -124,11 +139,16 @@ private:
     RecordingMode currentRecordingMode() const;
     void handleCapturedSegment(const SessionPtr& night, float db, std::vector<float> samples,
                                double rate);
-    void addToEpisode(const std::vector<float>& samples, double sampleRate);
-    void saveClip(const std::vector<float>& samples, double sampleRate, SnoreLevel level);
+    void addToEpisode(std::vector<float> samples, double sampleRate);
+    void saveClip(std::vector<float> samples, double sampleRate, SnoreLevel level);
+    void expectClip(NightCapture::ClipTicket ticket, double timestamp, float duration, SnoreLevel level,
+                    int episodeNumber);
+    void clipWritten(quint64 ticket, const QString& path, const QString& error);
+    bool isWritingAudioFor(const SessionPtr& night) const;
+    void logSessionSaved(SleepSession& night);
     void linkRecords(bool skipLinked);
     void scoreSession();
-    void saveToStore();
+    void saveNight(const SessionPtr& night);
     void reportStorageProblem(const QString& problem, bool lostClip);
     void clearStorageProblem();
 
@@ -148,6 +168,7 @@ private:
     SessionPtr currentSession_;
     bool showResults_ = false;
     bool isScreenDimmed_ = false;
+    QString startError_;
     double originalBrightness_ = 1;
     QString storageProblem_;
     int lostClipCount_ = 0;
@@ -159,10 +180,21 @@ private:
 
     std::vector<SegmentPtr> segments_;
     std::vector<AudioSamplePtr> audioSamples_;
-    std::vector<float> episodeBuffer_;
+    NightCapture::ClipTicket episode_ = 0;
+    std::size_t episodeSamples_ = 0;
     double episodeSampleRate_ = 0;
     double episodeStartTime_ = 0;
     double lastSnoreTime_ = 0;
     int episodeCounter_ = 0;
     QList<QMetaObject::Connection> setupConnections_;
+
+    /// Clips and episodes asked of the writer, until their outcome arrives.
+    struct PendingClip {
+        SessionPtr night;
+        double timestamp;
+        float duration;
+        SnoreLevel level;
+        int episodeNumber; ///< 0 for a single-segment clip
+    };
+    std::map<NightCapture::ClipTicket, PendingClip> pendingClips_;
 };

@@ -111,7 +111,7 @@ TEST(CliClassify, PrintsOneRowPerWholeSegmentAndAShortFileAsOne) {
     const QStringList rows = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 1 + 3 + 1);
     EXPECT_EQ(rows[0], S("file,segment,start_s,snore_level,breath_label,energy_db,"
-                         "classifier_snore_confidence,classifier_top_label"));
+                         "classifier_snore_confidence,classifier_top_label,classifier_top_confidence"));
     EXPECT_TRUE(rows[3].startsWith(night + S(",2,10.000,")));
     EXPECT_TRUE(rows[4].startsWith(shortOne + S(",0,0.000,")));
     for (const QString& row : rows.mid(1))
@@ -120,7 +120,24 @@ TEST(CliClassify, PrintsOneRowPerWholeSegmentAndAShortFileAsOne) {
     const CliRun rules = cli.run({S("classify"), S("--no-classifier"), night});
     ASSERT_EQ(rules.exitCode, 0);
     for (const QString& row : rules.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
-        EXPECT_TRUE(row.endsWith(S(",,"))) << row.toStdString();
+        EXPECT_TRUE(row.endsWith(S(",,,"))) << row.toStdString();
+}
+
+// Medium, high and very high decide alike; the lower levels are told apart only by what the
+// classifier heard, and a level outside 1…5 is a usage error.
+TEST(CliClassify, SensitivityAboveLowChangesNothing) {
+    CliHarness cli;
+    const QString night = cli.demoNight(S("night.wav"), 0.02, 0.5);
+    const CliRun medium = cli.run({S("classify"), night});
+    ASSERT_EQ(medium.exitCode, 0) << medium.err.toStdString();
+    for (const char* level : {"3", "4", "5"}) {
+        const CliRun r = cli.run({S("classify"), S("--sensitivity"), S(level), night});
+        EXPECT_EQ(r.out, medium.out) << level;
+    }
+    for (const char* level : {"1", "2"})
+        EXPECT_EQ(cli.run({S("classify"), S("--sensitivity"), S(level), night}).exitCode, 0) << level;
+    for (const char* bad : {"0", "6", "low", ""})
+        EXPECT_EQ(cli.run({S("classify"), S("--sensitivity"), S(bad), night}).exitCode, 2) << bad;
 }
 
 struct ErrorCase {
@@ -157,7 +174,7 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"backup unwritable", {S("backup"), S("-o"), nowhere}, nowhere, "cannot write", 1},
         {"backup without -o", {S("backup")}, S("backup"), "-o FILE is required", 2},
         {"import missing", {S("import"), missing}, missing, "no such file", 1},
-        {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not a Dormivox backup", 1},
+        {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not valid JSON (at byte 1)", 1},
         {"demo unwritable", {S("demo-night"), S("-o"), nowhere, S("--hours"), S("0.001")}, nowhere, "", 1},
         {"demo bad hours", {S("demo-night"), S("-o"), cli.path(S("x.wav")), S("--hours"), S("-1")}, S("--hours"), "", 2},
         {"data dir is a file", {S("list"), S("--data-dir"), text.fileName()}, text.fileName(), "data directory", 1},

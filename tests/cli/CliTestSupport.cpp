@@ -1,5 +1,9 @@
 #include "cli/CliTestSupport.h"
+#include <QFile>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 CliHarness::CliHarness() {
     environment_ = QProcessEnvironment::systemEnvironment();
@@ -10,18 +14,36 @@ CliHarness::CliHarness() {
     environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 }
 
-void CliHarness::start(QProcess& process, const QStringList& args) const {
+void CliHarness::start(QProcess& process, const QStringList& args, const RunLimits& limits) const {
     process.setProcessEnvironment(environment_);
+    const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
+    const bool dropRoot = limits.unprivileged && ::geteuid() == 0;
+    process.setChildProcessModifier([fileSize, dropRoot] {
+        if (fileSize > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSize, fileSize};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (dropRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+    });
     process.setWorkingDirectory(home_.path());
     process.start(QStringLiteral(DORMIVOX_CLI_PATH), args);
     process.closeWriteChannel();
 }
 
-CliRun CliHarness::run(const QStringList& args) const {
+void CliHarness::shareHome() const {
+    QFile::setPermissions(home_.path(), QFile::permissions(home_.path()) | QFile::ReadOther |
+                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+}
+
+CliRun CliHarness::run(const QStringList& args) const { return run(args, RunLimits{}); }
+
+CliRun CliHarness::run(const QStringList& args, const RunLimits& limits) const {
     QProcess process;
-    start(process, args);
+    start(process, args, limits);
     CliRun result;
-    if (!process.waitForFinished(600'000)) {
+    if (!process.waitForFinished(limits.timeoutMs)) {
         process.kill();
         process.waitForFinished();
     }

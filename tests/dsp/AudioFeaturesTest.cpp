@@ -49,10 +49,11 @@ std::vector<Window> streamWindows(const std::vector<float>& x, double rate) {
 }
 } // namespace
 
-TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInMultiplesOf32) {
+// About 32 ms in multiples of 32 with fast FFT lengths: 704 (2⁶·11) and 1408 (2⁷·11) are skipped.
+TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInFastMultiplesOf32) {
     EXPECT_EQ(frameLength(16000), 512);
-    EXPECT_EQ(frameLength(22050), 704);
-    EXPECT_EQ(frameLength(44100), 1408);
+    EXPECT_EQ(frameLength(22050), 768);
+    EXPECT_EQ(frameLength(44100), 1440);
     EXPECT_EQ(frameLength(48000), 1536);
 }
 

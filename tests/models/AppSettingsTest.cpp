@@ -91,6 +91,11 @@ TEST_F(AppSettingsTest, BmiAndCategories) {
     settings.setUserHeight(175);
     EXPECT_NEAR(*settings.bmi(), 22.857, 1e-3);
     EXPECT_EQ(settings.bmiCategory(), "Normal");
+    // 81 kg at 180 cm is 25 exactly, as shown ("25.0"), so it is rated as such.
+    settings.setUserWeight(81);
+    settings.setUserHeight(180);
+    EXPECT_EQ(*settings.bmi(), 25.0);
+    EXPECT_EQ(settings.bmiCategory(), "Overweight");
     settings.setUserHeight(0);
     EXPECT_EQ(settings.bmiCategory(), "Not set");
 

@@ -1,5 +1,9 @@
 // The screen tests: each tst_*.qml drives the real screens offscreen over an in-memory store, a
 // manual clock and a night controller whose capture, analysis, sounds and screen are fakes.
+// Built a second time with DORMIVOX_REAL_NIGHT (test_qml_night), the controller records a
+// generated recording through the real capture service and the file input, pumped by the test,
+// and classifies it with the real engine.
+#include "FakeClipPlayers.h"
 #include "TestHooks.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
@@ -9,7 +13,13 @@
 #include "models/ModelContainer.h"
 #include "platform/AudioPlayer.h"
 #include "platform/DesktopScreenControl.h"
+#include "services/SessionAudioStorage.h"
+#include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
+#ifdef DORMIVOX_REAL_NIGHT
+#include "platform/AudioInputFile.h"
+#include "services/DemoNightGenerator.h"
+#endif
 #include <QQmlEngine>
 #include <QSettings>
 #include <QStandardPaths>
@@ -29,14 +39,19 @@ public slots:
         store_ = ModelContainer::openInMemory();
         seedDefaultData(store_->mainContext());
         night_ = std::make_unique<RecordViewModel>(RecordViewModel::Collaborators{
-            &capture_, &analyzer_, &sleepSound_, &alarm_, &screen_, &AppSettings::shared(),
-            &AppLogger::shared(), &clock_});
+            nightCapture(), nightAnalyzer(), &sleepSound_, &alarm_, &screen_,
+            &AppSettings::shared(), &AppLogger::shared(), &clock_});
         night_->setup(&store_->mainContext());
-        AppContext::install({&store_->mainContext(), &clock_, &players_,
-                             night_.get(), &screen_, [](const QUuid&) {},
+        AppContext::install({&store_->mainContext(), &clock_, &players_, night_.get(), &screen_,
+                             [](const QUuid& id) {
+                                 SessionAudioStorage(AppLogger::shared()).deleteSessionAudio(id);
+                             },
                              NightMetricFunctions::engine(),
                              SessionExportFunctions::exportService()});
-        hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_, players_);
+        hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_);
+#ifdef DORMIVOX_REAL_NIGHT
+        hooks_->setRealCapture(realCapture_.get());
+#endif
         hooks_->resetSettings();
     }
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -45,17 +60,42 @@ public slots:
     }
     void cleanupTestCase() {
         night_.reset();
+#ifdef DORMIVOX_REAL_NIGHT
+        captureAdapter_.reset();
+        realCapture_.reset();
+#endif
         store_.reset();
     }
 
 private:
+#ifdef DORMIVOX_REAL_NIGHT
+    // A minute of night, half of it snoring, replayed buffer by buffer as the test pumps it.
+    NightCapture* nightCapture() {
+        const QString recording = dir_.filePath(QStringLiteral("night.wav"));
+        QString error;
+        if (!writeDemoNightWav(recording, {1.0 / 60, 5, 0.5, 22050}, &error))
+            qFatal("cannot write the test recording: %s", qPrintable(error));
+        realCapture_ = std::make_unique<AudioRecordingService>(
+            [recording] { return std::make_unique<FileAudioInput>(recording); }, nullptr, clock_,
+            AppLogger::shared());
+        captureAdapter_ = std::make_unique<CaptureAdapter>(*realCapture_);
+        return captureAdapter_.get();
+    }
+    NightAnalyzer* nightAnalyzer() { return &engineAdapter_; }
+    std::unique_ptr<AudioRecordingService> realCapture_;
+    std::unique_ptr<CaptureAdapter> captureAdapter_;
+    AnalyzerAdapter engineAdapter_{SnoreDetectionEngine::shared()};
+#else
+    NightCapture* nightCapture() { return &capture_; }
+    NightAnalyzer* nightAnalyzer() { return &analyzer_; }
+#endif
     QTemporaryDir dir_;
     ManualScheduler clock_{QDateTime(QDate(2025, 3, 12), QTime(23, 0))};
     FakeCapture capture_;
     FakeAnalyzer analyzer_;
     FakeSleepSound sleepSound_;
     FakeAlarm alarm_;
-    FakePlayerFactory players_;
+    FakeClipPlayers players_;
     DesktopScreenControl screen_;
     std::unique_ptr<ModelContainer> store_;
     std::unique_ptr<RecordViewModel> night_;

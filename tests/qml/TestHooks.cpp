@@ -4,15 +4,29 @@
 #include "models/ModelContainer.h"
 #include "services/DemoNightGenerator.h"
 #include "viewmodels/NightPipeline.h"
+#include "platform/AudioInputFile.h"
+#include "services/AudioRecordingService.h"
+#include <cmath>
+#include "models/AppPaths.h"
 #include "viewmodels/RecordViewModel.h"
+#include "FakeClipPlayers.h"
+#include "models/AppLogger.h"
+#include "models/SleepRecords.h"
+#include "platform/AudioFiles.h"
+#include "platform/NotificationCenter.h"
+#include "services/HealthKitService.h"
+#include "services/SessionAudioStorage.h"
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cmath>
 #include <QUuid>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
-                     FakePlayerFactory& players, QObject* parent)
-    : QObject(parent), clock_(clock), capture_(capture), store_(store), players_(players) {}
+                     QObject* parent)
+    : QObject(parent), clock_(clock), capture_(capture), store_(store) {}
 
 void TestHooks::advanceClock(double seconds) { clock_.advance(seconds); }
 
@@ -49,14 +63,252 @@ int TestHooks::storedNightCount() const {
 }
 
 namespace {
-SessionPtr storedNight(ModelContext& context, const QString& id) {
-    const auto nights = context.fetchSessions();
-    for (const SessionPtr& night : nights ? *nights : std::vector<SessionPtr>())
+SessionPtr storedNight(ModelContainer& store, const QString& id) {
+    const auto nights = store.mainContext().fetchSessions();
+    if (!nights)
+        return nullptr;
+    for (const SessionPtr& night : *nights)
         if (night->id() == QUuid(id))
             return night;
     return nullptr;
 }
 } // namespace
+
+QString TestHooks::analyzeNight(double daysAgo, double minutes, int seed, double snoringShare,
+                                const QStringList& factorIDs, const QStringList& remedyIDs) {
+    const QString path = recordings_.filePath(QStringLiteral("night-%1.wav").arg(seed));
+    DemoNightOptions demo;
+    demo.hours = minutes / 60;
+    demo.seed = std::uint64_t(seed);
+    demo.snoringShare = snoringShare;
+    demo.sampleRate = 16000;
+    QString error;
+    if (!writeDemoNightWav(path, demo, &error))
+        return {};
+    NightOptions options;
+    options.start = clock_.now().addSecs(qint64(-daysAgo * 86400));
+    options.factorIDs = factorIDs;
+    options.remedyIDs = remedyIDs;
+    const NightResult result = NightPipeline(store_.mainContext()).analyzeFile(path, options);
+    return result.session ? result.session->id().toString(QUuid::WithoutBraces) : QString();
+}
+
+QString TestHooks::insertNight(double daysAgo, double hours, double snoreScore,
+                               double breathFlowScore, int rating, const QString& notes,
+                               const QStringList& factorIDs, const QStringList& remedyIDs) {
+    SleepSession::Fields fields;
+    fields.startDate = clock_.now().addSecs(qint64(-daysAgo * 86400)).toUTC();
+    fields.endDate = fields.startDate.addSecs(qint64(hours * 3600));
+    fields.snoreScore = float(snoreScore);
+    fields.breathFlowScore = float(breathFlowScore);
+    if (rating >= 0)
+        fields.restRating = rating;
+    if (!notes.isEmpty())
+        fields.notes = notes;
+    fields.factorIDs = factorIDs;
+    fields.remedyIDs = remedyIDs;
+    const SessionPtr night = SleepSession::create(fields);
+    store_.mainContext().insert(night);
+    store_.mainContext().save();
+    return night->id().toString(QUuid::WithoutBraces);
+}
+
+void TestHooks::rateNight(const QString& id, int rating) {
+    if (const SessionPtr night = storedNight(store_, id)) {
+        night->setRestRating(rating);
+        store_.mainContext().save();
+    }
+}
+
+void TestHooks::deleteAllNights() { removeAllNights(); }
+
+bool TestHooks::pumpAudio(double seconds) {
+    auto* input = realCapture_ ? qobject_cast<FileAudioInput*>(realCapture_->currentInput()) : nullptr;
+    if (!input)
+        return false;
+    const auto buffers = std::lround(seconds * input->sampleRate() / AudioInput::kBufferFrames);
+    bool delivered = true;
+    for (long i = 0; i < buffers && delivered; ++i) {
+        delivered = input->pump();
+        clock_.advance(double(AudioInput::kBufferFrames) / input->sampleRate());
+    }
+    return delivered;
+}
+
+void TestHooks::feedCapture(double elapsed, double level, const QList<float>& waveform) {
+    emit capture_.elapsedTimeChanged(elapsed);
+    emit capture_.currentLevelChanged(float(level));
+    emit capture_.waveformSamplesChanged(waveform);
+}
+
+// --- Stored audio, the log, the health store, notifications and the clip players.
+
+namespace {
+QString audioFolder(const QString& folder) {
+    return QDir(SessionAudioStorage(AppLogger::shared()).sessionAudioDirectory().value_or(QString()))
+        .filePath(folder);
+}
+
+FakeClipPlayers& clipPlayers() {
+    return *static_cast<FakeClipPlayers*>(AppContext::current().players);
+}
+
+class ScriptedHealthStore final : public HealthStore {
+public:
+    explicit ScriptedHealthStore(bool grants) : grants_(grants) {}
+    bool isHealthDataAvailable() const override { return true; }
+    bool requestSleepAnalysisAuthorization(QString* error) override {
+        if (!grants_ && error)
+            *error = QStringLiteral("The user refused");
+        return grants_;
+    }
+
+private:
+    bool grants_;
+};
+} // namespace
+
+TestHooks::~TestHooks() = default;
+
+QString TestHooks::audioRoot() const {
+    return SessionAudioStorage(AppLogger::shared()).sessionAudioDirectory().value_or(QString());
+}
+
+void TestHooks::removeAudioRoot() { QDir(audioRoot()).removeRecursively(); }
+
+void TestHooks::writeClips(const QString& folder, int count, double seconds) {
+    QDir().mkpath(audioFolder(folder));
+    const int rate = 16000;
+    std::vector<float> samples(std::size_t(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.2f * float(std::sin(double(i) * 0.05));
+    for (int i = 0; i < count; ++i)
+        writeAacM4a(QDir(audioFolder(folder)).filePath(QStringLiteral("clip_%1.m4a").arg(5 * i)),
+                    samples.data(), samples.size(), rate);
+}
+
+void TestHooks::writeAudioFile(const QString& folder, const QString& name, const QString& text) {
+    QDir().mkpath(audioFolder(folder));
+    QFile file(QDir(audioFolder(folder)).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+}
+
+void TestHooks::writeLargeAudioFile(const QString& folder, double megabytes) {
+    QDir().mkpath(audioFolder(folder));
+    QFile file(QDir(audioFolder(folder)).filePath(QStringLiteral("large.bin")));
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(qint64(megabytes * 1048576.0));
+}
+
+bool TestHooks::audioFileExists(const QString& folder, const QString& name) const {
+    return QFileInfo::exists(QDir(audioFolder(folder)).filePath(name));
+}
+
+QString TestHooks::addNightWithClips(int daysAgo, int clips) {
+    SleepSessionFields fields;
+    fields.startDate = clock_.now().addDays(-daysAgo);
+    fields.endDate = fields.startDate.addSecs(8 * 3600);
+    fields.snoreScore = 20;
+    auto night = SleepSession::create(fields);
+    for (int i = 0; i < clips; ++i)
+        night->addAudioSample(std::make_shared<AudioSample>(
+            5.0 * i, 5, QStringLiteral("AudioSessions/%1/clip_%2.m4a").arg(night->idString()).arg(5 * i),
+            SnoreLevel::loud, i == 0));
+    store_.mainContext().insert(night);
+    store_.mainContext().save();
+    writeClips(night->idString(), clips, 1);
+    return night->idString();
+}
+
+int TestHooks::clipRecordCount(const QString& nightId) const {
+    const auto nights = store_.mainContext().fetchSessions();
+    if (nights)
+        for (const SessionPtr& night : *nights)
+            if (night->idString() == nightId)
+                return int(night->audioSamples().size());
+    return -1;
+}
+
+void TestHooks::removeAllNights() {
+    const auto nights = store_.mainContext().fetchSessions();
+    if (!nights)
+        return;
+    for (const SessionPtr& night : *nights)
+        store_.mainContext().remove(night);
+    store_.mainContext().save();
+}
+
+int TestHooks::clipCount(const QString& id) const {
+    const SessionPtr night = storedNight(store_, id);
+    return night ? int(night->audioSamples().size()) : -1;
+}
+
+void TestHooks::writeLog(const QString& text) {
+    AppLogger::shared().flush();
+    QFile file(AppLogger::shared().logFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+QString TestHooks::readLogFile() const {
+    AppLogger::shared().flush();
+    QFile file(AppLogger::shared().logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestHooks::setHealthStore(const QString& mode) {
+    std::unique_ptr<HealthStore> store;
+    if (mode.isEmpty())
+        store = std::make_unique<UnavailableHealthStore>();
+    else
+        store = std::make_unique<ScriptedHealthStore>(mode == QLatin1String("grant"));
+    health_ = std::make_unique<HealthKitService>(std::move(store));
+    AppContext context = AppContext::current();
+    context.health = health_.get();
+    AppContext::install(std::move(context));
+}
+
+QStringList TestHooks::pendingNotifications() const {
+    QStringList ids;
+    for (const NotificationRequest& request : NotificationCenter::shared().pendingRequests())
+        ids << QStringLiteral("%1@%2:%3").arg(request.identifier).arg(request.hour).arg(request.minute);
+    return ids;
+}
+
+void TestHooks::clearNotifications() {
+    QStringList ids;
+    for (const NotificationRequest& request : NotificationCenter::shared().pendingRequests())
+        ids << request.identifier;
+    NotificationCenter::shared().removePendingNotificationRequests(ids);
+}
+
+int TestHooks::playerCount() const { return int(clipPlayers().made.size()); }
+bool TestHooks::playerPlaying(int index) const { return clipPlayers().made.at(index)->playing; }
+double TestHooks::playerTime(int index) const { return clipPlayers().made.at(index)->currentTime; }
+void TestHooks::setPlayerTime(int index, double seconds) {
+    clipPlayers().made.at(index)->currentTime = seconds;
+}
+void TestHooks::finishPlayer(int index) {
+    auto& state = *clipPlayers().made.at(index);
+    state.playing = false;
+    state.currentTime = state.duration;
+}
+QString TestHooks::temporaryPath(const QString& name) const {
+    return QDir(documentsDirectory()).filePath(name);
+}
+
+bool TestHooks::writeTextFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString TestHooks::readTextFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
 QString TestHooks::seedAnalysedNight(double minutes, double snoringShare, int seed) {
     const QString wav = QDir::temp().filePath(QStringLiteral("dormivox-test-night-%1-%2-%3.wav")
@@ -73,7 +325,7 @@ QString TestHooks::seedAnalysedNight(double minutes, double snoringShare, int se
 }
 
 void TestHooks::setNightValue(const QString& id, const QString& field, const QVariant& value) {
-    const SessionPtr night = storedNight(store_.mainContext(), id);
+    const SessionPtr night = storedNight(store_, id);
     if (!night)
         return;
     if (field == QLatin1String("bdi"))
@@ -101,7 +353,11 @@ void TestHooks::setNightValue(const QString& id, const QString& field, const QVa
     edited_.push_back(night);
 }
 
-void TestHooks::resetPlayers() {
-    players_.opened.clear();
-    players_.state = FakePlayerState();
+QStringList TestHooks::playedFiles() const {
+    QStringList paths;
+    for (const auto& player : clipPlayers().made)
+        paths.append(player->path);
+    return paths;
 }
+
+void TestHooks::resetPlayers() { clipPlayers().made.clear(); }

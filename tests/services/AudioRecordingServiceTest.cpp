@@ -7,11 +7,13 @@
 #include "platform/AudioTestSignals.h"
 #include "platform/Scheduler.h"
 #include "services/SoundClassifierReading.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -53,7 +55,7 @@ protected:
     void TearDown() override { setDocumentsDirectory({}); }
 
     std::optional<QString> start(RecordingMode mode = RecordingMode::snoreOnly) {
-        return service->startRecording(night, mode, [this](std::vector<float> s, float level, double r) {
+        return service->startRecording(night, mode, [this](float level, std::vector<float> s, double r) {
             segments.push_back({std::move(s), level, r});
         });
     }
@@ -218,4 +220,28 @@ TEST_F(AudioRecordingServiceTest, AFileRecordingFlowsIntoSegmentsThroughTheAudio
     EXPECT_EQ(service->droppedSegments(), 0);
 }
 
+TEST_F(AudioRecordingServiceTest, ABusyOwnerThreadLosesNoSegmentUntilAMinuteIsWaiting) {
+    rate = 8192; // 40,960-sample segments of ten buffers
+    const struct {
+        int seconds;
+        std::size_t delivered;
+        std::int64_t dropped;
+    } cases[] = {{30, 6, 0}, {60, 12, 0}, {70, 12, 2}};
+    for (const auto& c : cases) {
+        segments.clear();
+        ASSERT_EQ(start(), std::nullopt);
+        // The audio thread runs while this thread is blocked in join().
+        std::thread audio([&] { deliverRamp(c.seconds * 2); });
+        audio.join();
+        EXPECT_TRUE(segments.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(segments.size(), c.delivered) << c.seconds;
+        EXPECT_EQ(service->droppedSegments(), c.dropped) << c.seconds;
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            ASSERT_FLOAT_EQ(segments[i].samples[7], float(i * 40960 + 7) * 1e-7f) << i;
+        service->stopRecording();
+        next = 0;
+    }
+    EXPECT_TRUE(logLines().contains("Audio segments dropped: 2"));
+}
 } // namespace

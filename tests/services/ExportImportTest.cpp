@@ -1,6 +1,7 @@
 // Importing backups that are damaged, hostile or merely unusual.
 #include "ExportTestSupport.h"
 #include "models/ModelContainer.h"
+#include "services/BackupJson.h"
 #include "services/ExportService.h"
 #include <sqlite3.h>
 
@@ -91,7 +92,7 @@ TEST_F(ExportImportTest, TolerantRulesDecideWhatIsKept) {
     EXPECT_EQ(settings_.userWeight(), 70);
     EXPECT_EQ(settings_.userHeight(), 175);
     EXPECT_EQ(settings_.storageLimitMB(), 1024);
-    EXPECT_EQ(settings_.appTheme(), QStringLiteral("Neon"));
+    EXPECT_EQ(settings_.appTheme(), QStringLiteral("System")); // "Neon" names no theme
     EXPECT_TRUE(settings_.disclaimerEnabled());
     EXPECT_EQ(settings_.screenDimDelay(), 30);
     ASSERT_EQ(nights(), 2);
@@ -123,6 +124,128 @@ TEST_F(ExportImportTest, TolerantRulesDecideWhatIsKept) {
     EXPECT_EQ(second->remedyIDs(), QStringList{"nasal_strip"});
     EXPECT_EQ(second->recordingMode(), QStringLiteral("Whatever"));
     EXPECT_TRUE(second->segments().empty());
+}
+
+TEST_F(ExportImportTest, ReportCountsWhatWasImportedSkippedAndNotApplied) {
+    QFile file(path("tolerant.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(exportFixture("import_tolerant.json"));
+    file.close();
+    const ImportReport r = service_.importBackup(file.fileName(), context(), settings_);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r.alreadyStored, 1); // the same id again, in another case
+    EXPECT_EQ(r.badId, 2);         // "../../etc" and an id in braces
+    EXPECT_EQ(r.badStart, 2);      // fractional seconds, an offset
+    EXPECT_EQ(r.endDatesDropped, 1);
+    EXPECT_EQ(r.settingsNotApplied, (QStringList{"userWeight", "sensitivityLevel", "appTheme",
+                                                 "disclaimerEnabled"}));
+
+    // Imported again, every night is already there.
+    const ImportReport again = service_.importBackup(file.fileName(), context(), settings_);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.alreadyStored, 3);
+}
+
+struct RefusedFile {
+    const char* name;
+    QByteArray content;
+    const char* error;
+};
+
+TEST_F(ExportImportTest, FilesThatAreNoBackupSayWhy) {
+    const RefusedFile cases[] = {
+        {"another program's object", R"({"name": "other-app", "items": [1, 2]})", "not a Dormivox backup"},
+        {"top-level array", "[1, 2, 3]", "not a Dormivox backup"},
+        {"truncated", R"({"sessions": [)", "truncated or not valid JSON (at byte 14)"},
+        {"garbage after the object", R"({"sessions": []} x)", "truncated or not valid JSON (at byte 17)"},
+        {"empty", "", "truncated or not valid JSON (at byte 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path("case.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        const ImportReport r = service_.importBackup(file.fileName(), context(), settings_);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QLatin1String(c.error));
+        EXPECT_FALSE(service_.importFullBackup(file.fileName()));
+    }
+    EXPECT_EQ(nights(), 0);
+}
+
+struct SettingCase {
+    const char* member; // the settings member as JSON
+    bool applied;
+};
+
+// A value is applied only inside its setting's domain: the raw values the app knows, the ranges
+// its screens offer. Everything else keeps the current value and is reported.
+TEST_F(ExportImportTest, SettingsOutsideTheirDomainAreNotApplied) {
+    const SettingCase cases[] = {
+        {R"("storageLimitMB": -5)", false},     {R"("storageLimitMB": 1000)", false},
+        {R"("storageLimitMB": 1024)", true},    {R"("storageLimitMB": 0)", true},
+        {R"("screenDimDelay": -1)", false},     {R"("screenDimDelay": 7)", false},
+        {R"("screenDimDelay": 65)", false},     {R"("screenDimDelay": 60)", true},
+        {R"("sensitivityLevel": 1e9)", false},  {R"("sensitivityLevel": 0)", false},
+        {R"("sensitivityLevel": 5)", true},     {R"("recordingMode": "Evil")", false},
+        {R"("recordingMode": "Snore And Sounds")", true},
+        {R"("colorSkin": "../../etc")", false}, {R"("colorSkin": "Aurora")", true},
+        {R"("appTheme": "dark")", false},       {R"("appTheme": "Dark")", true},
+        {R"("userHeight": 1e308)", false},      {R"("userHeight": -1)", false},
+        {R"("userHeight": 182.5)", true},       {R"("userWeight": 0)", true},
+        {R"("userWeight": 71.25)", true},       {R"("disclaimerEnabled": false)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        settings_.setStorageLimitMB(2048);
+        settings_.setScreenDimDelay(10);
+        settings_.setSensitivityLevel(3);
+        settings_.setRecordingMode(QStringLiteral("Snore Episodes"));
+        settings_.setColorSkin(QStringLiteral("Dreamy Sky"));
+        settings_.setAppTheme(QStringLiteral("System"));
+        settings_.setUserHeight(170);
+        settings_.setUserWeight(70);
+        settings_.setDisclaimerEnabled(true);
+        const BackupSettingsValues before = BackupSettingsValues::from(settings_);
+        QFile file(path("case.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"settings": {)") + c.member + "}}");
+        file.close();
+        const ImportReport r = service_.importBackup(file.fileName(), context(), settings_);
+        ASSERT_TRUE(r.ok);
+        const QString key = QString::fromUtf8(c.member).section('"', 1, 1);
+        EXPECT_EQ(r.settingsNotApplied, c.applied ? QStringList() : QStringList{key});
+        const BackupSettingsValues after = BackupSettingsValues::from(settings_);
+        const bool changed = after.userWeight != before.userWeight || after.userHeight != before.userHeight ||
+                             after.sensitivityLevel != before.sensitivityLevel ||
+                             after.recordingMode != before.recordingMode ||
+                             after.storageLimitMB != before.storageLimitMB || after.colorSkin != before.colorSkin ||
+                             after.appTheme != before.appTheme ||
+                             after.disclaimerEnabled != before.disclaimerEnabled ||
+                             after.screenDimDelay != before.screenDimDelay;
+        EXPECT_EQ(changed, c.applied);
+    }
+}
+
+TEST_F(ExportImportTest, EndNotAfterTheStartIsDropped) {
+    const QByteArray content = R"({"sessions": [
+        {"id": "16FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00Z", "endDate": "1990-01-01T00:00:00Z"},
+        {"id": "26FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00Z", "endDate": "2025-03-10T23:00:00Z"},
+        {"id": "36FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00Z", "endDate": "2025-03-10T23:00:01Z"}]})";
+    QFile file(path("ends.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const ImportReport r = service_.importBackup(file.fileName(), context(), settings_);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.endDatesDropped, 2);
+    EXPECT_FALSE(night("16FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate());
+    EXPECT_EQ(night("16FD2706-8BAF-433B-82EB-8C7FADA847DA")->startDate(), utc("2025-03-10T23:00:00Z"));
+    EXPECT_FALSE(night("26FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate());
+    EXPECT_EQ(night("36FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate(), utc("2025-03-10T23:00:01Z"));
 }
 
 TEST_F(ExportImportTest, StoredIdIsSkippedAndUnreadableFileIsFalse) {

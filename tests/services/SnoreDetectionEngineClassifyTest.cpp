@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, QuietSegments,
                                            QuietCase{-95, SnoreLevel::silence}));
 
 TEST_F(EngineFixture, ReadingWithoutResultTimeIsNeverFresh) {
-    readings.value = {1.0f, true, QDateTime()};
+    readings.value = {1.0f, true, QDateTime(), {}, 0};
     EXPECT_EQ(engine->classifySegment(tone(-82), 0).snoreLevel, SnoreLevel::noise);
 }
 

@@ -60,7 +60,7 @@ TEST_P(Rules, AreStrictAndTriedInOrder) {
 }
 
 const ClassifierEvidence kNone{};
-const ClassifierEvidence kWeakFresh{0.21f, false, true};
+const ClassifierEvidence kWeakFresh{0.21f, false, true, {}, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Rules,
@@ -72,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"fusion by form factor", {-60, 0, 0, 1.41f, 0}, kWeakFresh, HeuristicRule::fusion},
         RuleCase{"fusion needs confidence above 0.2",
                  {-60, 0.9f, 0, 2, 0},
-                 {0.2f, true, true},
+                 {0.2f, true, true, {}, 0},
                  HeuristicRule::primaryBand},
         RuleCase{"fusion needs a fresh reading",
                  {-60, 0.3f, 0, 1.45f, 0},
-                 {0.9f, true, false},
+                 {0.9f, true, false, {}, 0},
                  HeuristicRule::none},
         RuleCase{
             "fusion edges are strict", {-60, 0.25f, 0, 1.4f, 0}, kWeakFresh, HeuristicRule::none},

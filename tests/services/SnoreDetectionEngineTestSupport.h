@@ -29,7 +29,7 @@ protected:
     /// A reading taken ageSeconds before the engine's "now".
     void setReading(float confidence, bool detected, double ageSeconds) {
         readings.value = {confidence, detected,
-                          clock.now().addMSecs(-qint64(std::llround(ageSeconds * 1000)))};
+                          clock.now().addMSecs(-qint64(std::llround(ageSeconds * 1000))), {}, 0};
     }
 
     QString logText() {

@@ -95,7 +95,8 @@ TEST(SoundClassifierSnoringTest, RejectsUnusableRatesAndShortBuffersWait) {
 TEST(SoundClassifierSnoringTest, LabelsIncludeTheSnoreIdentifiersAndWhatElseItHears) {
     SnoringClassifier c;
     const auto labels = c.knownLabels();
-    for (std::string_view label : {"snoring", "breathing", "speech", "music", "noise", "silence"})
+    for (std::string_view label :
+         {"snoring", "breathing", "speech", "cough", "laughter", "music", "noise", "silence"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
 }
 
@@ -147,15 +148,38 @@ TEST(SoundClassifierSnoringTest, FanAndMusicAreNotSnoring) {
     }
 }
 
-// "breathing" never exceeds "snoring": it explains snore-like sound, it never adds evidence.
-TEST(SoundClassifierSnoringTest, BreathingNeverAboveSnoring) {
+// The adapter reads "breathing" as a snore label: it stays below every snore threshold of the
+// segment classifier, whatever the sound.
+TEST(SoundClassifierSnoringTest, BreathingStaysBelowTheSnoreThresholds) {
     SnoringClassifier c;
     ASSERT_TRUE(c.reset(16000));
     std::vector<float> x = noise(16000, 12, 0.2f);
     for (std::size_t n = 0; n < x.size(); ++n) // breath-like swells every 4 s
         x[n] *= float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.25 * double(n) / 16000));
     for (const auto& r : run(c, x, 4096))
-        EXPECT_LE(confidenceOf(r, "breathing"), confidenceOf(r, "snoring"));
+        EXPECT_LE(confidenceOf(r, "breathing"), SnoringClassifier::kBreathingCeiling);
+}
+
+// A room's steady sound is told from the cheap level bound alone, as "noise" with no snoring; a
+// sound rising above it is heard by the model again.
+TEST(SoundClassifierSnoringTest, SteadyRoomSkipsTheModelUntilSomethingRisesAboveIt) {
+    const double rate = 48000;
+    std::vector<float> x = noise(rate, 20, 4e-4f); // about -68 dBFS
+    const std::vector<float> loud = noise(rate, 6, 0.02f);
+    for (std::size_t i = 0; i < loud.size(); ++i) // a louder sound swelling twice a second
+        x.push_back(x[i] + loud[i] * float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 2 * double(i) / rate)));
+    SnoringClassifier c;
+    ASSERT_TRUE(c.reset(rate));
+    const auto results = run(c, x, 4096);
+    const auto isRoom = [](const ClassifierResult& r) {
+        return r.items[0].label == "noise" && r.items[0].confidence == 1.0f && confidenceOf(r, "snoring") == 0.0f;
+    };
+    ASSERT_EQ(results.size(), 16u); // windows ending at 3, 4.5, … 25.5 s
+    EXPECT_FALSE(isRoom(results[0])) << "the first window knows no room yet";
+    for (std::size_t i = 1; i < 12; ++i) // windows wholly in the steady room
+        EXPECT_TRUE(isRoom(results[i])) << i;
+    for (std::size_t i = 14; i < results.size(); ++i) // windows wholly in the louder sound
+        EXPECT_FALSE(isRoom(results[i])) << i;
 }
 
 // Quiet windows are decided from a cheap level bound without their spectrum; around the silence

@@ -3,6 +3,7 @@
 // in memory, and a sleep sound, alarm and screen that only remember what they were told.
 #include "viewmodels/NightPorts.h"
 #include <deque>
+#include <utility>
 
 class FakeCapture : public NightCapture {
 public:
@@ -22,20 +23,33 @@ public:
         ++stops;
         recording = false;
     }
-    std::optional<QString> saveAudioClipFromBuffer(const std::vector<float>& samples, double rate,
-                                                   const QUuid&, double timestamp,
-                                                   QString* error) override {
+    ClipTicket writeClip(std::vector<float> samples, double rate, const QUuid&, double timestamp) override {
         writes.push_back({samples.size(), rate, timestamp});
-        if (failWrites) {
-            *error = QStringLiteral("No space left on device");
-            return std::nullopt;
-        }
-        return QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(timestamp));
+        queued.push_back({++lastTicket, timestamp, failWrites});
+        return lastTicket;
     }
-    /// Moves recording time and delivers one segment of n samples, as the capture would.
+    ClipTicket beginEpisode(double rate, const QUuid&, double timestamp) override {
+        episode = {++lastTicket, rate, timestamp, 0};
+        return lastTicket;
+    }
+    void appendToEpisode(ClipTicket, std::vector<float> samples) override { episode.samples += samples.size(); }
+    void finishEpisode(ClipTicket ticket) override {
+        writes.push_back({episode.samples, episode.rate, episode.timestamp});
+        queued.push_back({ticket, episode.timestamp, failWrites});
+    }
+    /// The writer's outcomes of everything asked so far arrive.
+    void finishWrites() {
+        const auto done = std::exchange(queued, {});
+        for (const Queued& q : done)
+            emit clipWritten(q.ticket, q.fails ? QString() : QStringLiteral("AudioSessions/N/clip_%1.m4a").arg(qint64(q.timestamp)),
+                             q.fails ? QStringLiteral("No space left on device") : QString());
+    }
+    /// Moves recording time and delivers one segment of n samples, as the capture would; the
+    /// writes it asks for are done by the time the next segment comes.
     void deliver(double elapsed, std::size_t n = 5, double rate = 1.0) {
         emit elapsedTimeChanged(elapsed);
         onSegment(-30.f, std::vector<float>(n, 0.1f), rate);
+        finishWrites();
     }
 
     struct Write {
@@ -43,7 +57,19 @@ public:
         double rate;
         double timestamp;
     };
-    std::vector<Write> writes;
+    std::vector<Write> writes; ///< clips and finished episodes, in the order asked
+    struct Queued {
+        ClipTicket ticket;
+        double timestamp;
+        bool fails;
+    };
+    std::vector<Queued> queued;
+    struct {
+        ClipTicket ticket;
+        double rate, timestamp;
+        std::size_t samples;
+    } episode{};
+    ClipTicket lastTicket = 0;
     std::optional<QString> failWith;
     bool failWrites = false;
     bool recording = false;
@@ -56,7 +82,7 @@ class FakeAnalyzer : public NightAnalyzer {
 public:
     void setSensitivity(SensitivityLevel level) override { sensitivity = level; }
     void setSampleRate(float rate) override { sampleRate = rate; }
-    SegmentVerdict classifySegment(const std::vector<float>&, float) override {
+    SegmentClassification classifySegment(const std::vector<float>&, float) override {
         const SnoreLevel level = script.empty() ? SnoreLevel::silence : script.front();
         if (!script.empty())
             script.pop_front();

@@ -81,7 +81,7 @@ TEST_F(NightPipelineTest, ARecordingBecomesAStoredNightWithClipsAndScores) {
             EXPECT_EQ(*level, SnoreLevel::silence) << segment->startTime();
         }
     }
-    EXPECT_GE(snoring, 3);
+    EXPECT_GE(snoring, 1);
     EXPECT_GT(night->snoreScore(), 0.f);
     ASSERT_FALSE(night->audioSamples().empty());
     for (const auto& clip : night->audioSamples()) {

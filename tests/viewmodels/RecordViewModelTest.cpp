@@ -159,6 +159,20 @@ TEST_F(RecordViewModelTest, CaptureFailureLogsAndReturnsToIdle) {
     EXPECT_NE(vm->currentSession(), nullptr);
     EXPECT_TRUE(log().contains("[ERROR] [RecordViewModel.cpp:"));
     EXPECT_TRUE(log().contains("] Error starting recording: no audio input device\n"));
+    EXPECT_EQ(vm->startError(), "no audio input device");
+}
+
+TEST_F(RecordViewModelTest, StartErrorClearsWithTheNextStartAndReset) {
+    capture.failWith = "device busy";
+    vm->startSession();
+    capture.failWith.reset();
+    vm->startSession();
+    EXPECT_EQ(vm->sessionState(), SessionState::recording());
+    EXPECT_TRUE(vm->startError().isEmpty());
+    capture.failWith = "device busy";
+    vm->startSession();
+    vm->resetSession();
+    EXPECT_TRUE(vm->startError().isEmpty());
 }
 
 struct ModeCase {
@@ -210,14 +224,14 @@ TEST_F(RecordViewModelTest, EpisodesJoinSnoringUntilAGapOfMoreThanAMinute) {
     EXPECT_EQ(episode->timestamp(), 100);
     EXPECT_EQ(episode->duration(), 15.f);
     EXPECT_EQ(episode->snoreLevelRaw(), "Loud");
-    EXPECT_EQ(vm->episodeBufferSize(), 5u); // the segment at 215 opened the next episode
+    EXPECT_EQ(vm->openEpisodeSamples(), 5u); // the segment at 215 opened the next episode
     EXPECT_TRUE(log().contains("] Episode #1 saved: duration=15s\n"));
     EXPECT_TRUE(log().contains("] Segment #6: Loud, energy=42.5dB, elapsed=215s\n"));
 
     deliver(275, SnoreLevel::silence); // exactly 60 s: still open
-    EXPECT_EQ(vm->episodeBufferSize(), 5u);
+    EXPECT_EQ(vm->openEpisodeSamples(), 5u);
     deliver(276, SnoreLevel::noise);
-    EXPECT_EQ(vm->episodeBufferSize(), 0u);
+    EXPECT_EQ(vm->openEpisodeSamples(), 0u);
     EXPECT_EQ(vm->audioSamples().size(), 2u);
 }
 
@@ -230,8 +244,12 @@ TEST_F(RecordViewModelTest, ContinuousSnoringIsWrittenInTenMinutePieces) {
     EXPECT_EQ(vm->audioSamples()[0]->timestamp(), 5);
     EXPECT_EQ(vm->audioSamples()[0]->duration(), 600.f);
     EXPECT_EQ(vm->audioSamples()[1]->timestamp(), 605);
-    EXPECT_EQ(vm->episodeBufferSize(), 50u);
+    EXPECT_EQ(vm->openEpisodeSamples(), 50u);
     vm->stopSession();
+    EXPECT_TRUE(vm->isWritingAudio());
+    EXPECT_EQ(storedNights()[0]->audioSamples().size(), 2u);
+    capture.finishWrites();
+    EXPECT_FALSE(vm->isWritingAudio());
     EXPECT_EQ(storedNights()[0]->audioSamples().size(), 3u);
 }
 
@@ -242,6 +260,8 @@ TEST_F(RecordViewModelTest, StopWritesTheOpenEpisodeScoresAndStoresTheNight) {
     deliver(5, SnoreLevel::loud);
     scheduler.advance(3600);
     vm->stopSession();
+    EXPECT_FALSE(log().contains("] Session saved:")) << "logged once the episode is in";
+    capture.finishWrites();
     EXPECT_EQ(vm->sessionState(), SessionState::finished());
     EXPECT_TRUE(vm->showResults());
     EXPECT_EQ(capture.stops, 1);

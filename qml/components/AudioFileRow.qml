@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Dormivox
+
+// One stored audio file: play/stop, its name, size and length; the player controls while it
+// plays. Swipe it away, use its context menu, or press Delete to remove it.
+SwipeDelegate {
+    id: row
+    required property var modelData
+    required property int index
+    property AudioFileBrowser browser
+    readonly property bool playing: browser.playingFile === modelData.id
+    objectName: "file_" + index
+    padding: 4
+    function remove() { row.browser.deleteFile(row.modelData.id) }
+    Keys.onDeletePressed: remove()
+
+    swipe.right: Rectangle {
+        width: 96
+        height: row.height
+        anchors.right: parent.right
+        color: Theme.systemColor("red")
+        Label { anchors.centerIn: parent; text: Texts.t("Delete", "Удалить"); color: "white" }
+        TapHandler { onTapped: row.remove() }
+    }
+    swipe.onCompleted: remove()
+
+    contentItem: ColumnLayout {
+        spacing: 2
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                objectName: "playButton"
+                contentItem: Icon {
+                    name: row.playing ? "stop.circle.fill" : "play.circle.fill"
+                    size: 24
+                    color: Theme.accent
+                }
+                onClicked: row.browser.togglePlayback(row.modelData.id)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label { objectName: "fileName"; text: row.modelData.name; color: Theme.text; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                Label { objectName: "fileDetail"; text: row.modelData.detail; font.pixelSize: 12; color: Theme.secondaryText }
+            }
+        }
+        ColumnLayout {
+            objectName: "playerControls"
+            visible: row.playing
+            Layout.fillWidth: true
+            spacing: 0
+            Slider {
+                objectName: "seekSlider"
+                Layout.fillWidth: true
+                from: 0; to: 1
+                value: row.browser.playbackProgress
+                Material.accent: Theme.systemColor("cyan")
+                onMoved: row.browser.seek(value)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { objectName: "currentTime"; text: row.browser.currentTimeText; font.family: "monospace"; color: Theme.secondaryText }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "skipBack"
+                    contentItem: Icon { name: "gobackward.5"; size: 20; color: Theme.accent }
+                    onClicked: row.browser.skip(-5)
+                }
+                ToolButton {
+                    objectName: "skipForward"
+                    contentItem: Icon { name: "goforward.5"; size: 20; color: Theme.accent }
+                    onClicked: row.browser.skip(5)
+                }
+                Item { Layout.fillWidth: true }
+                Label { objectName: "totalTime"; text: row.browser.durationText; font.family: "monospace"; color: Theme.secondaryText }
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    Menu {
+        id: menu
+        MenuItem {
+            objectName: "deleteFileItem"
+            text: Texts.t("Delete", "Удалить")
+            onTriggered: row.remove()
+        }
+    }
+}

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Dormivox
+
+// A month of days coloured by the night's highest Snore Score; tapping a day selects it in the
+// history controller. The shown month starts at today's and moves only with the chevrons.
+Column {
+    id: heat
+    required property var viewModel
+    readonly property real cellWidth: (width - 6 * grid.columnSpacing) / 7
+    spacing: Theme.smallSpacing
+
+    CalendarMonth { id: month }
+
+    RowLayout {
+        width: parent.width
+        ToolButton {
+            objectName: "calendarPrevious"
+            contentItem: Icon { name: "chevron.left"; color: Theme.accent }
+            onClicked: month.changeMonth(-1)
+        }
+        Label {
+            objectName: "calendarTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: month.monthYearString
+            font.pixelSize: 17
+            font.bold: true
+            color: Theme.text
+        }
+        ToolButton {
+            objectName: "calendarNext"
+            contentItem: Icon { name: "chevron.right"; color: Theme.accent }
+            onClicked: month.changeMonth(1)
+        }
+    }
+
+    Grid {
+        id: grid
+        columns: 7
+        columnSpacing: 4
+        rowSpacing: 4
+        Repeater {
+            model: month.daysOfWeek
+            Label {
+                required property string modelData
+                width: heat.cellWidth
+                horizontalAlignment: Text.AlignHCenter
+                text: modelData
+                font.pixelSize: 11
+                color: Theme.secondaryText
+            }
+        }
+        Repeater {
+            model: month.daysInMonth
+            delegate: Rectangle {
+                id: cell
+                required property var modelData
+                required property int index
+                readonly property bool blank: !modelData
+                readonly property bool today: !blank && month.isSameDay(modelData, month.today)
+                readonly property bool selected: !blank && month.isSameDay(modelData, heat.viewModel.selectedDate)
+                readonly property var heatColor: {
+                    heat.viewModel.sessionCount // the colours follow every refetch
+                    return blank ? { "color": "clear", "opacity": 0 } : heat.viewModel.colorForDate(modelData)
+                }
+                objectName: blank ? "calendarBlank" : "calendarDay_" + modelData.getDate()
+                width: heat.cellWidth
+                height: 36
+                radius: 6
+                color: Theme.alpha(Theme.systemColor(heatColor.color), heatColor.opacity)
+                border.width: selected ? 2 : 0
+                border.color: Theme.systemColor("cyan")
+                Label {
+                    anchors.centerIn: parent
+                    visible: !cell.blank
+                    text: cell.blank ? "" : cell.modelData.getDate()
+                    font.pixelSize: 12
+                    font.bold: cell.today
+                    color: cell.today ? Theme.systemColor("cyan") : Theme.text
+                }
+                TapHandler {
+                    enabled: !cell.blank
+                    onTapped: heat.viewModel.selectedDate = cell.modelData
+                }
+            }
+        }
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: Theme.spacing
+        Repeater {
+            model: heat.viewModel.heatLegend()
+            Row {
+                required property var modelData
+                spacing: 4
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12; height: 12; radius: 3
+                    color: Theme.alpha(Theme.systemColor(parent.modelData.color), parent.modelData.opacity)
+                }
+                Label {
+                    text: parent.modelData.label
+                    font.pixelSize: 11
+                    color: Theme.secondaryText
+                }
+            }
+        }
+    }
+}

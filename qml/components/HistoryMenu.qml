@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Dormivox
+
+// The history's menu: the order it switches to, and the CSV of all nights.
+Menu {
+    id: menu
+    objectName: "historyMenu"
+    required property var viewModel
+    signal exportRequested()
+
+    component SymbolItem: MenuItem {
+        id: item
+        property string symbol
+        contentItem: RowLayout {
+            spacing: Theme.smallSpacing
+            Icon { name: item.symbol; size: 18; color: Theme.accent }
+            Label { Layout.fillWidth: true; text: item.text; color: Theme.text }
+        }
+    }
+
+    SymbolItem {
+        objectName: "sortItem"
+        text: menu.viewModel.sortByScore ? Texts.t("By date", "По дате") : Texts.t("By score", "По баллу")
+        symbol: menu.viewModel.sortByScore ? "calendar" : "chart.bar"
+        onTriggered: {
+            menu.viewModel.sortByScore = !menu.viewModel.sortByScore
+            menu.viewModel.fetchSessions()
+        }
+    }
+    SymbolItem {
+        objectName: "exportItem"
+        text: Texts.t("Export data (backup)", "Экспорт данных (бэкап)")
+        symbol: "square.and.arrow.up"
+        onTriggered: menu.exportRequested()
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Dormivox
+
+// A segmented choice of the trends period.
+ColumnLayout {
+    id: picker
+    property var names: []
+    property int currentIndex: 0
+    signal picked(int index)
+    spacing: 4
+
+    Label {
+        text: Texts.t("Period", "Период")
+        font.pixelSize: 12
+        color: Theme.secondaryText
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 32
+        radius: Theme.smallRadius
+        color: Theme.secondaryBackground
+        RowLayout {
+            anchors { fill: parent; margins: 2 }
+            spacing: 2
+            Repeater {
+                model: picker.names
+                Rectangle {
+                    required property string modelData
+                    required property int index
+                    readonly property bool chosen: index === picker.currentIndex
+                    objectName: "period_" + index
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    radius: Theme.smallRadius - 2
+                    color: chosen ? Theme.alpha(Theme.accent, 0.35) : "transparent"
+                    Label {
+                        anchors.centerIn: parent
+                        text: parent.modelData
+                        font.pixelSize: 13
+                        font.bold: parent.chosen
+                        color: Theme.text
+                    }
+                    TapHandler { onTapped: picker.picked(parent.index) }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Dormivox
+
+// The night in progress: status, elapsed time, level, waveform, time of day, pause and the swipe
+// that stops it. While the screen is dimmed nothing here moves, so the night costs little.
+Item {
+    id: face
+    objectName: "recordingFace"
+    readonly property bool paused: RecordViewModel.sessionStateName === "paused"
+    readonly property bool live: visible && !RecordViewModel.isScreenDimmed
+    readonly property color statusColor: Theme.systemColor(paused ? "yellow" : "red")
+
+    ColumnLayout {
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: Theme.spacing }
+        spacing: Theme.spacing
+
+        ProblemBanner {
+            // Kept until the next night, so a problem of the night is still seen in the morning.
+            objectName: "storageProblem"
+            Layout.fillWidth: true
+            text: RecordRules.storageWarning(RecordViewModel.storageProblem || "",
+                                             RecordViewModel.lostClipCount || 0, Texts.english)
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: Theme.smallSpacing
+            Rectangle {
+                id: dot
+                objectName: "statusDot"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12; height: 12; radius: 6
+                color: face.statusColor
+                opacity: face.paused ? 0.5 : 1
+                SequentialAnimation on scale {
+                    running: face.live
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 1; to: 0.6; duration: 800; easing.type: Easing.InOutQuad }
+                    NumberAnimation { from: 0.6; to: 1; duration: 800; easing.type: Easing.InOutQuad }
+                }
+            }
+            Label {
+                objectName: "statusLabel"
+                text: face.paused ? Texts.t("Pause", "Пауза") : Texts.t("Recording...", "Запись ведётся")
+                color: face.statusColor
+                font.pixelSize: 17; font.weight: Font.Medium
+            }
+        }
+        Label {
+            objectName: "elapsedTime"
+            Layout.alignment: Qt.AlignHCenter
+            Binding on text {
+                when: face.live
+                value: RecordViewModel.formattedElapsedTime
+                restoreMode: Binding.RestoreNone
+            }
+            font.pixelSize: 64; font.weight: Font.Thin
+            // Noto Sans draws every digit at one width, so the time does not jitter.
+            color: Theme.text
+        }
+        VUMeterView {
+            Layout.fillWidth: true
+            level: face.live ? RecordViewModel.currentLevel : 0
+            barCount: 30
+        }
+        LiveWaveformView {
+            Layout.fillWidth: true
+            samples: face.live ? RecordViewModel.waveformSamples : []
+            isActive: RecordViewModel.sessionStateName === "recording"
+        }
+        Label {
+            id: clock
+            objectName: "timeOfDay"
+            Layout.alignment: Qt.AlignHCenter
+            color: Theme.secondaryText
+            font.pixelSize: 15
+            function refresh() { text = RecordRules.timeOfDay(new Date()) }
+            Component.onCompleted: refresh()
+            Timer { interval: 1000; repeat: true; running: face.live; onTriggered: clock.refresh() }
+        }
+        Button {
+            objectName: "pauseButton"
+            Layout.alignment: Qt.AlignHCenter
+            flat: true
+            contentItem: Row {
+                spacing: Theme.smallSpacing
+                Icon { name: face.paused ? "play.fill" : "pause.fill"; size: 20; color: Theme.accent }
+                Label {
+                    objectName: "pauseLabel"
+                    text: face.paused ? Texts.t("Resume", "Продолжить") : Texts.t("Pause", "Пауза")
+                    color: Theme.accent; font.pixelSize: 16
+                }
+            }
+            onClicked: face.paused ? RecordViewModel.resumeSession() : RecordViewModel.pauseSession()
+        }
+        SwipeToStopButton {
+            Layout.alignment: Qt.AlignHCenter
+            onStop: RecordViewModel.stopSession()
+        }
+    }
+}

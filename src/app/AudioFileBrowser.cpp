@@ -1,0 +1,259 @@
+#include "app/AudioFileBrowser.h"
+#include "app/AppContext.h"
+#include "app/OffMainThread.h"
+#include "models/AppLogger.h"
+#include "models/AppSettings.h"
+#include "platform/AudioPlayer.h"
+#include "platform/ConsoleLine.h"
+#include "platform/Scheduler.h"
+#include "services/SessionAudioStorage.h"
+#include "viewmodels/SettingsFormat.h"
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace {
+QString audioRoot() {
+    return SessionAudioStorage(AppLogger::shared()).sessionAudioDirectory().value_or(QString());
+}
+
+Scheduler& scheduler() {
+    Scheduler* installed = AppContext::current().scheduler;
+    return installed ? *installed : Scheduler::system();
+}
+
+AudioPlayerFactory& players() {
+    AudioPlayerFactory* installed = AppContext::current().players;
+    return installed ? *installed : AudioPlayerFactory::system();
+}
+
+} // namespace
+
+AudioFileBrowser::AudioFileBrowser(QObject* parent) : QObject(parent) {
+    connect(this, &AudioFileBrowser::listingChanged, this, [this] { sessionsCache_.reset(); });
+    connect(&AppSettings::shared(), &AppSettings::languageChanged, this,
+            &AudioFileBrowser::listingChanged);
+}
+
+AudioFileBrowser::~AudioFileBrowser() { stopPlayback(); }
+
+// Built once per listing (and language): a thousand folders are read by several bindings.
+QVariantList AudioFileBrowser::sessions() const {
+    if (sessionsCache_)
+        return *sessionsCache_;
+    QVariantList list;
+    list.reserve(qsizetype(listing_.sessions.size()));
+    for (const AudioSessionFolder& f : listing_.sessions)
+        list.append(QVariantMap{
+            {QStringLiteral("id"), f.id},
+            {QStringLiteral("name"), f.name},
+            {QStringLiteral("fileCount"), qint64(f.files.size())},
+            {QStringLiteral("caption"), SettingsFormat::folderCaption(qint64(f.files.size()), f.totalSizeMB)}});
+    sessionsCache_ = list;
+    return list;
+}
+
+QString AudioFileBrowser::formattedTotal() const {
+    return SettingsFormat::totalSize(listing_.totalStorageMB);
+}
+
+QVariantList AudioFileBrowser::expandedFiles() const {
+    QVariantList list;
+    const AudioSessionFolder* f = folder(expanded_);
+    if (!f)
+        return list;
+    for (const AudioFileItem& item : f->files) {
+        const auto duration = durations_.constFind(item.id);
+        const bool has = duration != durations_.cend();
+        QString detail = SettingsFormat::fileSize(item.sizeMB);
+        if (has)
+            detail += QStringLiteral(" • ") + SettingsFormat::duration(*duration);
+        list.append(QVariantMap{{QStringLiteral("id"), item.id},
+                                {QStringLiteral("name"), item.name},
+                                {QStringLiteral("detail"), detail},
+                                {QStringLiteral("hasDuration"), has}});
+    }
+    return list;
+}
+
+QString AudioFileBrowser::currentTimeText() const {
+    return SettingsFormat::duration(player_ ? player_->currentTime() : 0);
+}
+QString AudioFileBrowser::durationText() const {
+    return SettingsFormat::duration(player_ ? player_->duration() : 0);
+}
+
+void AudioFileBrowser::loadFiles() {
+    auto token = std::make_shared<int>(0);
+    loadToken_ = token;
+    loading_ = true;
+    emit loadingChanged();
+    // A newer listing makes this one stale.
+    runOffMainThread(this, [root = audioRoot()] { return listAudioSessions(root); },
+                     [token](AudioFileBrowser* self, AudioSessionListing listing) {
+                         if (self->loadToken_ == token)
+                             self->applyListing(std::move(listing));
+                     });
+}
+
+void AudioFileBrowser::applyListing(AudioSessionListing listing) {
+    loadToken_.reset();
+    if (listing.listed) {
+        listing_ = std::move(listing);
+    } else {
+        // An unreadable root empties the list and leaves the total as it was.
+        listing_.sessions.clear();
+    }
+    durations_.clear();
+    durationsRead_.clear();
+    loading_ = false;
+    emit loadingChanged();
+    emit listingChanged();
+    if (!folder(expanded_))
+        expanded_.clear();
+    else
+        readDurations(expanded_);
+    emit expandedChanged();
+}
+
+void AudioFileBrowser::toggleExpanded(const QString& sessionId) {
+    expanded_ = expanded_ == sessionId ? QString() : sessionId;
+    if (!expanded_.isEmpty())
+        readDurations(expanded_);
+    emit expandedChanged();
+}
+
+// Durations come from the files' headers, folder by folder as they are opened.
+void AudioFileBrowser::readDurations(const QString& sessionId) {
+    const AudioSessionFolder* f = folder(sessionId);
+    if (!f || durationsRead_.contains(sessionId))
+        return;
+    durationsRead_.insert(sessionId, false);
+    QStringList paths;
+    for (const AudioFileItem& item : f->files)
+        paths << item.id;
+    runOffMainThread(this,
+                     [paths] {
+                         QHash<QString, double> found;
+                         for (const QString& path : paths)
+                             if (const auto seconds = audioFileDuration(path))
+                                 found.insert(path, *seconds);
+                         return found;
+                     },
+                     [sessionId](AudioFileBrowser* self, QHash<QString, double> found) {
+                         self->applyDurations(sessionId, found);
+                     });
+}
+
+void AudioFileBrowser::applyDurations(const QString& sessionId,
+                                      const QHash<QString, double>& durations) {
+    if (!durationsRead_.contains(sessionId))
+        return; // listed again meanwhile
+    durationsRead_.insert(sessionId, true);
+    durations_.insert(durations);
+    if (sessionId == expanded_)
+        emit expandedChanged();
+}
+
+const AudioSessionFolder* AudioFileBrowser::folder(const QString& sessionId) const {
+    if (sessionId.isEmpty())
+        return nullptr;
+    const auto it = std::find_if(listing_.sessions.begin(), listing_.sessions.end(),
+                                 [&](const AudioSessionFolder& f) { return f.id == sessionId; });
+    return it == listing_.sessions.end() ? nullptr : &*it;
+}
+
+const AudioFileItem* AudioFileBrowser::file(const QString& fileId) const {
+    for (const AudioSessionFolder& f : listing_.sessions)
+        for (const AudioFileItem& item : f.files)
+            if (item.id == fileId)
+                return &item;
+    return nullptr;
+}
+
+void AudioFileBrowser::togglePlayback(const QString& fileId) {
+    if (playingFile_ == fileId && !fileId.isEmpty()) {
+        stopPlayback();
+        return;
+    }
+    stopPlayback();
+    QString error;
+    std::unique_ptr<AudioPlayer> player = players().create(fileId, &error);
+    if (player && !player->play())
+        error = player->errorString();
+    if (!player || !error.isEmpty()) {
+        writeConsoleLine(QStringLiteral("Error playing file: ") + error);
+        return;
+    }
+    player_ = std::move(player);
+    playingFile_ = fileId;
+    setProgress(0);
+    timer_ = scheduler().schedule(kTickSeconds, [this] { tick(); }, true);
+    emit playbackChanged();
+}
+
+void AudioFileBrowser::tick() {
+    if (!player_)
+        return;
+    const double duration = player_->duration();
+    if (player_->isPlaying()) {
+        setProgress(duration > 0 ? player_->currentTime() / duration : 0);
+        return;
+    }
+    if (player_->currentTime() >= duration - kEndSlackSeconds)
+        stopPlayback();
+}
+
+void AudioFileBrowser::stopPlayback() {
+    if (timer_) {
+        scheduler().cancel(timer_);
+        timer_ = 0;
+    }
+    const bool wasPlaying = player_ || !playingFile_.isEmpty();
+    if (player_)
+        player_->stop();
+    player_.reset();
+    playingFile_.clear();
+    setProgress(0);
+    if (wasPlaying)
+        emit playbackChanged();
+}
+
+void AudioFileBrowser::seek(double fraction) {
+    if (!player_)
+        return;
+    const double value = std::clamp(fraction, 0.0, 1.0);
+    player_->setCurrentTime(value * player_->duration());
+    setProgress(value);
+}
+
+void AudioFileBrowser::skip(double seconds) {
+    if (!player_)
+        return;
+    const double duration = player_->duration();
+    const double time = std::clamp(player_->currentTime() + seconds, 0.0, std::max(duration, 0.0));
+    player_->setCurrentTime(time);
+    setProgress(duration > 0 ? time / duration : 0);
+}
+
+void AudioFileBrowser::setProgress(double value) {
+    progress_ = value;
+    emit progressChanged();
+}
+
+void AudioFileBrowser::deleteFile(const QString& fileId) {
+    if (!file(fileId))
+        return; // only files of the listing
+    if (fileId == playingFile_)
+        stopPlayback();
+    QFile::remove(fileId);
+    loadFiles();
+}
+
+void AudioFileBrowser::deleteAllAudio() {
+    stopPlayback();
+    const QString root = audioRoot();
+    if (!root.isEmpty())
+        QDir(root).removeRecursively();
+    loadFiles();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The audio-file browser: the night folders of the session audio tree, largest first; the files of
+// the one expanded folder with sizes and durations; one file playing at a time with its progress,
+// seeking and 5-second skips; deleting single files or the whole tree. Listing and durations are
+// read on worker threads and posted back, so a tree of thousands of clips never holds a frame.
+#include "viewmodels/AudioSessionListing.h"
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <memory>
+
+class AudioPlayer;
+
+class AudioFileBrowser : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AudioFileBrowser)
+    QML_ELEMENT
+    /// [{id, name, caption, fileCount}] largest folder first.
+    Q_PROPERTY(QVariantList sessions READ sessions NOTIFY listingChanged FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
+    Q_PROPERTY(double totalStorageMB READ totalStorageMB NOTIFY listingChanged FINAL)
+    Q_PROPERTY(QString formattedTotal READ formattedTotal NOTIFY listingChanged FINAL)
+    Q_PROPERTY(QString expandedSession READ expandedSession NOTIFY expandedChanged FINAL)
+    /// The expanded folder's files: [{id, name, detail, hasDuration, duration}].
+    Q_PROPERTY(QVariantList expandedFiles READ expandedFiles NOTIFY expandedChanged FINAL)
+    Q_PROPERTY(QString playingFile READ playingFile NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY progressChanged FINAL)
+    Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY progressChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY playbackChanged FINAL)
+
+public:
+    explicit AudioFileBrowser(QObject* parent = nullptr);
+    ~AudioFileBrowser() override;
+
+    QVariantList sessions() const;
+    bool loading() const { return loading_; }
+    double totalStorageMB() const { return listing_.totalStorageMB; }
+    QString formattedTotal() const;
+    QString expandedSession() const { return expanded_; }
+    QVariantList expandedFiles() const;
+    QString playingFile() const { return playingFile_; }
+    double playbackProgress() const { return progress_; }
+    QString currentTimeText() const;
+    QString durationText() const;
+
+    /// Lists the tree again (on a worker).
+    Q_INVOKABLE void loadFiles();
+    /// Expands the folder, or collapses it when it is the expanded one.
+    Q_INVOKABLE void toggleExpanded(const QString& sessionId);
+    Q_INVOKABLE void togglePlayback(const QString& fileId);
+    Q_INVOKABLE void stopPlayback();
+    /// Moves the playing file to `fraction` (0…1) of its length.
+    Q_INVOKABLE void seek(double fraction);
+    /// Moves the playing file by `seconds`, kept within the file.
+    Q_INVOKABLE void skip(double seconds);
+    Q_INVOKABLE void deleteFile(const QString& fileId);
+    /// Removes the whole audio tree, without asking.
+    Q_INVOKABLE void deleteAllAudio();
+
+    static constexpr double kTickSeconds = 0.1;
+    static constexpr double kEndSlackSeconds = 0.2;
+
+signals:
+    void listingChanged();
+    void loadingChanged();
+    void expandedChanged();
+    void playbackChanged();
+    void progressChanged();
+
+private:
+    void applyListing(AudioSessionListing listing);
+    void readDurations(const QString& sessionId);
+    void applyDurations(const QString& sessionId, const QHash<QString, double>& durations);
+    const AudioSessionFolder* folder(const QString& sessionId) const;
+    const AudioFileItem* file(const QString& fileId) const;
+    void tick();
+    void setProgress(double value);
+
+    AudioSessionListing listing_;
+    QHash<QString, double> durations_;   ///< read so far, by file id
+    QHash<QString, bool> durationsRead_; ///< folders whose durations are in
+    bool loading_ = false;
+    QString expanded_;
+    std::unique_ptr<AudioPlayer> player_;
+    QString playingFile_;
+    double progress_ = 0;
+    quint64 timer_ = 0;
+    std::shared_ptr<int> loadToken_;
+    mutable std::optional<QVariantList> sessionsCache_;
+};

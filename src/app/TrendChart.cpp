@@ -1,0 +1,175 @@
+#include "app/TrendChart.h"
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+constexpr double kAxisWidth = 30;  // y labels on the trailing side
+constexpr double kAxisHeight = 16; // date labels under the plot
+constexpr int kTicks = 4;
+
+struct Frame {
+    QRectF plot;
+    double x0, x1, y0, y1;
+    QPointF map(double x, double y) const {
+        const double fx = x1 > x0 ? (x - x0) / (x1 - x0) : 0.5;
+        const double fy = y1 > y0 ? (y - y0) / (y1 - y0) : 0;
+        return {plot.left() + fx * plot.width(), plot.bottom() - std::clamp(fy, 0.0, 1.0) * plot.height()};
+    }
+};
+
+// Catmull-Rom through the points, as cubic Béziers; with more points than the plot has room for
+// the curve cannot be told from the polyline, so that is drawn instead.
+QPainterPath smoothPath(const std::vector<QPointF>& p, double width) {
+    QPainterPath path(p.front());
+    const bool dense = double(p.size()) > width / 3;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (dense) {
+            path.lineTo(p[i]);
+            continue;
+        }
+        const QPointF& a = p[i > 1 ? i - 2 : 0];
+        const QPointF& b = p[i - 1];
+        const QPointF& c = p[i];
+        const QPointF& d = p[std::min(i + 1, p.size() - 1)];
+        path.cubicTo(b + (c - a) / 6, c - (d - b) / 6, c);
+    }
+    return path;
+}
+
+void drawGrid(QPainter* painter, const Frame& f, const QColor& grid, const QColor& label) {
+    painter->setFont(QFont(painter->font().family(), 9));
+    for (int i = 0; i <= kTicks; ++i) {
+        const double value = f.y0 + (f.y1 - f.y0) * i / kTicks;
+        const QPointF at = f.map(f.x0, value);
+        painter->setPen(QPen(grid, 0.5, i == 0 ? Qt::SolidLine : Qt::DashLine));
+        painter->drawLine(QPointF(f.plot.left(), at.y()), QPointF(f.plot.right(), at.y()));
+        painter->setPen(label);
+        painter->drawText(QRectF(f.plot.right() + 4, at.y() - 8, kAxisWidth - 4, 16),
+                          Qt::AlignLeft | Qt::AlignVCenter, QLocale::system().toString(value, 'g', 4));
+    }
+}
+
+void drawDates(QPainter* painter, const Frame& f, const QColor& label) {
+    painter->setPen(label);
+    const QLocale locale = QLocale::system();
+    const auto text = [&](double ms) {
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(ms)).toLocalTime().date(),
+                               QStringLiteral("d MMM"));
+    };
+    const QRectF row(f.plot.left(), f.plot.bottom() + 2, f.plot.width(), kAxisHeight - 2);
+    painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, text(f.x0));
+    if (f.x1 > f.x0)
+        painter->drawText(row, Qt::AlignRight | Qt::AlignVCenter, text(f.x1));
+}
+} // namespace
+
+double niceAxisMaximum(double largest) {
+    if (!(largest > 0))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(largest)));
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (step * power >= largest)
+            return step * power;
+    return 10 * power;
+}
+
+TrendChart::TrendChart(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &TrendChart::styleChanged, this, [this] { update(); });
+    connect(this, &TrendChart::pointsChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+}
+
+void TrendChart::setViewModel(QObject* viewModel) {
+    auto* trends = qobject_cast<TrendsViewModel*>(viewModel);
+    if (trends == viewModel_)
+        return;
+    if (viewModel_)
+        disconnect(viewModel_, nullptr, this, nullptr);
+    viewModel_ = trends;
+    if (trends)
+        connect(trends, &TrendsViewModel::trendsChanged, this, &TrendChart::pointsChanged);
+    emit viewModelChanged();
+    emit pointsChanged();
+}
+
+const std::vector<TrendDataPoint>* TrendChart::points() const {
+    if (!viewModel_)
+        return nullptr;
+    switch (series_) {
+    case Series::SnoreScore: return &viewModel_->snoreScoreTrend();
+    case Series::BreathFlow: return &viewModel_->breathFlowTrend();
+    case Series::RestRating: return &viewModel_->restRatingTrend();
+    }
+    return nullptr;
+}
+
+int TrendChart::pointCount() const {
+    const auto* p = points();
+    return p ? int(p->size()) : 0;
+}
+
+void TrendChart::paint(QPainter* painter) {
+    const auto* series = points();
+    Frame f{QRectF(0, 4, width() - kAxisWidth, height() - kAxisHeight - 4), 0, 0, 0, 0};
+    double largest = 0;
+    if (series && !series->empty()) {
+        f.x0 = double(series->front().date.toMSecsSinceEpoch());
+        f.x1 = double(series->back().date.toMSecsSinceEpoch());
+        for (const auto& point : *series)
+            largest = std::max(largest, double(point.value));
+    }
+    f.y0 = std::isnan(yMinimum_) ? 0 : yMinimum_;
+    f.y1 = std::isnan(yMaximum_) ? niceAxisMaximum(largest) : yMaximum_;
+    if (kind_ == Kind::Bars) // room for the first and last bar
+        f.plot.adjust(6, 0, -6, 0);
+    drawGrid(painter, f, gridColor_, labelColor_);
+    if (!series || series->empty())
+        return;
+    drawDates(painter, f, labelColor_);
+
+    std::vector<QPointF> at;
+    at.reserve(series->size());
+    for (const auto& point : *series)
+        at.push_back(f.map(double(point.date.toMSecsSinceEpoch()), point.value));
+
+    if (kind_ == Kind::Bars) {
+        const double w = std::clamp(f.plot.width() / double(at.size()) * 0.6, 1.0, 12.0);
+        QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
+        fill.setColorAt(0, color_);
+        QColor light = color_;
+        light.setAlphaF(0.55f);
+        fill.setColorAt(1, light);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        const double radius = std::min(4.0, w / 2);
+        for (const QPointF& p : at)
+            painter->drawRoundedRect(QRectF(p.x() - w / 2, p.y(), w, f.plot.bottom() - p.y()), radius, radius);
+        return;
+    }
+    const QPainterPath line = smoothPath(at, f.plot.width());
+    if (kind_ == Kind::Area) {
+        QPainterPath area = line;
+        area.lineTo(at.back().x(), f.plot.bottom());
+        area.lineTo(at.front().x(), f.plot.bottom());
+        area.closeSubpath();
+        QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
+        QColor top = color_, bottom = color_;
+        top.setAlphaF(0.3f);
+        bottom.setAlphaF(0.05f);
+        fill.setColorAt(0, top);
+        fill.setColorAt(1, bottom);
+        painter->fillPath(area, fill);
+    }
+    painter->strokePath(line, QPen(color_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (kind_ == Kind::Line) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color_);
+        for (const QPointF& p : at)
+            painter->drawEllipse(p, 2.5, 2.5);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// One AAC .m4a file (mono, 64 kb/s, the samples' own rate) written as its audio arrives, through
+// an AacClipEncoder that the caller keeps warm from file to file. Renamed into place by finish();
+// dropped without it. Not thread-safe: the encoder serves one writer at a time.
+#include "platform/AacClipEncoder.h"
+#include "platform/FileMuxer.h"
+
+class AacFileWriter {
+public:
+    static constexpr std::int64_t kBitRate = 64000;
+
+    explicit AacFileWriter(AacClipEncoder& encoder) : encoder_(encoder) {}
+    /// Error text, or empty; a rate that is no whole number of Hz up to 1 MHz is refused.
+    QString open(const QString& path, double sampleRate);
+    QString append(const float* samples, std::size_t count);
+    QString finish();
+
+private:
+    AacClipEncoder& encoder_;
+    FileMuxer muxer_;
+    AacClipEncoder::PacketSink sink_;
+};

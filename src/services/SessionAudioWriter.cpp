@@ -1,0 +1,179 @@
+#include "services/SessionAudioWriter.h"
+#include "models/AppLogger.h"
+#include "platform/AacFileWriter.h"
+#include "platform/ThreadWakeUp.h"
+#include <QDir>
+
+struct SessionAudioWriter::Episode {
+    explicit Episode(AacClipEncoder& encoder) : writer(encoder) {}
+    AacFileWriter writer;
+    Ticket ticket = 0;
+    QString path, error;
+    std::size_t samples = 0;
+    double sampleRate = 0;
+};
+
+SessionAudioWriter::SessionAudioWriter(AppLogger& logger, QObject* parent)
+    : QObject(parent), logger_(logger), storage_(logger),
+      wakeUp_(new ThreadWakeUp([this] { deliverOutcomes(); }, this)), worker_([this] { run(); }) {}
+
+SessionAudioWriter::~SessionAudioWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+// ---- owner thread ---------------------------------------------------------------------------
+
+SessionAudioWriter::Ticket SessionAudioWriter::writeClip(std::vector<float> samples, double sampleRate,
+                                                         const QUuid& sessionID, double timestamp) {
+    return enqueue({Kind::clip, ++nextTicket_, sampleRate, sessionID, timestamp, std::move(samples)});
+}
+
+SessionAudioWriter::Ticket SessionAudioWriter::beginEpisode(double sampleRate, const QUuid& sessionID,
+                                                            double timestamp) {
+    return enqueue({Kind::begin, ++nextTicket_, sampleRate, sessionID, timestamp, {}});
+}
+
+void SessionAudioWriter::appendToEpisode(Ticket episode, std::vector<float> samples) {
+    enqueue({Kind::append, episode, 0, {}, 0, std::move(samples)});
+}
+
+void SessionAudioWriter::finishEpisode(Ticket episode) { enqueue({Kind::finish, episode, 0, {}, 0, {}}); }
+
+SessionAudioWriter::Ticket SessionAudioWriter::enqueue(Job job) {
+    const Ticket ticket = job.ticket;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return ticket;
+}
+
+void SessionAudioWriter::waitForIdle() {
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    deliverOutcomes();
+}
+
+void SessionAudioWriter::waitForBacklog(std::size_t jobs) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return jobs_.size() <= jobs; });
+}
+
+void SessionAudioWriter::deliverOutcomes() {
+    std::deque<Outcome> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(outcomes_);
+    }
+    for (const Outcome& outcome : ready)
+        emit written(outcome);
+}
+
+// ---- worker ---------------------------------------------------------------------------------
+
+void SessionAudioWriter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return; // stopping, and everything asked for is written
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        perform(job);
+        job.samples = {}; // freed here, not on the owner thread
+        lock.lock();
+        busy_ = false;
+        room_.notify_all();
+        if (jobs_.empty())
+            idle_.notify_all();
+    }
+}
+
+void SessionAudioWriter::perform(Job& job) {
+    switch (job.kind) {
+    case Kind::clip: return writeClip(job);
+    case Kind::begin: return beginEpisode(job);
+    case Kind::append: return appendToEpisode(job);
+    case Kind::finish: return finishEpisode(job);
+    }
+}
+
+QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, QString* relativePath,
+                                       QString* error) {
+    const std::optional<QString> root = storage_.sessionAudioDirectory();
+    const std::optional<QString> fileName = SessionAudioStorage::clipFileName(job.timestamp);
+    if (!root)
+        *error = QStringLiteral("no documents directory");
+    else if (!fileName)
+        *error = QStringLiteral("the clip's timestamp is not a finite number");
+    if (!error->isEmpty())
+        return {};
+    const QString night = SessionAudioStorage::folderName(job.sessionID);
+    const QDir folder(QDir(*root).filePath(night));
+    QDir().mkpath(folder.path()); // a failure shows up as a failed open below
+    *error = writer.open(folder.filePath(*fileName), job.sampleRate);
+    *relativePath = QStringLiteral("AudioSessions/") + night + QLatin1Char('/') + *fileName;
+    return error->isEmpty() ? *fileName : QString();
+}
+
+void SessionAudioWriter::writeClip(Job& job) {
+    AacFileWriter writer(clipEncoder_);
+    QString path, error;
+    if (!openTarget(writer, job, &path, &error).isEmpty()) {
+        error = writer.append(job.samples.data(), job.samples.size());
+        if (error.isEmpty())
+            error = writer.finish();
+    }
+    report(job.ticket, path, error, job.samples.size(), job.sampleRate);
+}
+
+void SessionAudioWriter::beginEpisode(Job& job) {
+    episode_ = std::make_unique<Episode>(episodeEncoder_);
+    episode_->ticket = job.ticket;
+    episode_->sampleRate = job.sampleRate;
+    openTarget(episode_->writer, job, &episode_->path, &episode_->error);
+}
+
+// After a failure the rest of the episode is only counted.
+void SessionAudioWriter::appendToEpisode(Job& job) {
+    if (!episode_ || episode_->ticket != job.ticket)
+        return;
+    episode_->samples += job.samples.size();
+    if (episode_->error.isEmpty())
+        episode_->error = episode_->writer.append(job.samples.data(), job.samples.size());
+}
+
+void SessionAudioWriter::finishEpisode(Job& job) {
+    if (!episode_ || episode_->ticket != job.ticket)
+        return;
+    if (episode_->error.isEmpty())
+        episode_->error = episode_->writer.finish();
+    report(job.ticket, episode_->path, episode_->error, episode_->samples, episode_->sampleRate);
+    episode_.reset(); // an unfinished temporary file goes with it
+}
+
+void SessionAudioWriter::report(Ticket ticket, const QString& relativePath, const QString& error,
+                                std::size_t samples, double sampleRate) {
+    if (error.isEmpty())
+        logger_.info(QStringLiteral("Saved clip: %1, samples=%2, duration=%3s")
+                         .arg(relativePath.section(QLatin1Char('/'), -1))
+                         .arg(samples)
+                         .arg(QString::asprintf("%.1f", double(samples) / sampleRate)));
+    else
+        logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);
+    {
+        std::lock_guard lock(mutex_);
+        outcomes_.push_back({ticket, error.isEmpty() ? relativePath : QString(), error});
+    }
+    wakeUp_->notify();
+}

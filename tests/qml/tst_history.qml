@@ -1,0 +1,169 @@
+import QtQuick
+import QtTest
+import Dormivox
+import DormivoxTest
+
+// The history tab over stored nights: empty and searched lists, order, rows, the calendar, the
+// detail sheet and the deletion question, by mouse, touch and keyboard.
+Item {
+    id: stage
+    width: 390
+    height: 844
+
+TestCase {
+    id: test
+    name: "History"
+    when: windowShown
+
+    Component { id: historyScreen; HistoryScreen { width: 390; height: 760 } }
+
+    function init() {
+        TestHooks.resetSettings()
+        TestHooks.deleteAllNights()
+    }
+
+    function findByName(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        // data also holds popups and menus, which are not child items.
+        const kids = root.data || root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        if (root.contentItem && root.contentItem !== root)
+            return findByName(root.contentItem, name)
+        return null
+    }
+    function sameColor(a, b) {
+        const x = Qt.color(a), y = Qt.color(b)
+        return Math.abs(x.r - y.r) < 0.004 && Math.abs(x.g - y.g) < 0.004
+                && Math.abs(x.b - y.b) < 0.004 && Math.abs(x.a - y.a) < 0.004
+    }
+    function open() {
+        const screen = createTemporaryObject(historyScreen, stage)
+        waitForRendering(screen)
+        return screen
+    }
+    function list(screen) { return findByName(screen, "historyList") }
+    function row(screen, i) {
+        const view = list(screen)
+        view.positionViewAtIndex(i, ListView.Contain)
+        return findByName(view, "nightRow_" + i)
+    }
+    function type(text) {
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    function test_noNightsShowsEmptyViewWithoutSearch() {
+        const screen = open()
+        verify(findByName(screen, "historyEmpty").visible)
+        verify(!findByName(screen, "historySearch").visible)
+        verify(!list(screen).visible)
+    }
+
+    function test_searchWithoutMatchKeepsTheSearchField() {
+        TestHooks.insertNight(1, 7, 30, 95, 4, "cough at night")
+        TestHooks.insertNight(2, 7, 10, 95)
+        const screen = open()
+        compare(list(screen).count, 2)
+        const search = findByName(screen, "historySearch")
+        mouseClick(search)
+        type("COUGH")
+        tryCompare(list(screen), "count", 1)
+        type("zz")
+        tryCompare(list(screen), "count", 0)
+        verify(search.visible)
+        verify(!findByName(screen, "historyEmpty").visible)
+    }
+
+    function test_ctrlFFocusesSearch() {
+        TestHooks.insertNight(1, 7, 30, 95)
+        const screen = open()
+        const search = findByName(screen, "historySearch")
+        verify(!search.activeFocus)
+        keySequence(StandardKey.Find)
+        verify(search.activeFocus)
+    }
+
+    function test_sortItemNamesTheOrderItSwitchesTo() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(1, 7, 10, 95)
+        TestHooks.insertNight(2, 7, 80, 95)
+        const screen = open()
+        const menu = findByName(screen, "historyMenu")
+        mouseClick(findByName(screen, "historyMenuButton"))
+        tryVerify(() => menu.opened)
+        const item = findByName(menu.contentItem, "sortItem")
+        compare(item.text, "By score")
+        compare(row(screen, 0).scoreText, "10")
+        mouseClick(item)
+        tryCompare(row(screen, 0), "scoreText", "80")
+        compare(item.text, "By date")
+        AppSettings.appLanguage = "ru"
+        compare(item.text, "По дате")
+    }
+
+    function test_rowShowsScoresAndStarsOnlyWhenRated_data() {
+        return [
+            { tag: "rated, stable breath", rating: 3, breath: 90, score: 101, stars: true, scoreColor: "red", breathColor: "green" },
+            { tag: "unrated, just below 90", rating: -1, breath: 89.6, score: 24.6, stars: false, scoreColor: "green", breathColor: "orange" },
+            { tag: "rated zero", rating: 0, breath: 50, score: 49, stars: true, scoreColor: "yellow", breathColor: "orange" }
+        ]
+    }
+    function test_rowShowsScoresAndStarsOnlyWhenRated(data) {
+        TestHooks.insertNight(1, 7.5, data.score, data.breath, data.rating)
+        const screen = open()
+        const r = row(screen, 0)
+        compare(findByName(r, "nightStars").visible, data.stars)
+        const score = findByName(r, "nightScore")
+        compare(score.text, Math.round(data.score).toString())
+        verify(sameColor(score.color, Theme.systemColor(data.scoreColor)))
+        const breath = findByName(r, "nightBreath")
+        compare(breath.text, "BF " + Math.round(data.breath) + "%")
+        verify(sameColor(breath.color, Theme.systemColor(data.breathColor)))
+        compare(findByName(r, "nightDuration").text, "7ч 30мин")
+        AppSettings.appLanguage = "en"
+        compare(findByName(r, "nightDuration").text, "7h 30min")
+    }
+
+    function test_monthSectionsAreCapitalisedRussianTitles() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(1, 7, 10, 95)   // 11 March 2025
+        TestHooks.insertNight(20, 7, 10, 95)  // 20 February 2025
+        const screen = open()
+        const view = list(screen)
+        compare(view.count, 2)
+        const titles = []
+        const kids = view.contentItem.children
+        for (let i = 0; i < kids.length; ++i)
+            if (kids[i].section !== undefined && kids[i].text !== undefined)
+                titles.push(kids[i].text)
+        verify(titles.indexOf("Март 2025") >= 0, titles)
+        verify(titles.indexOf("Февраль 2025") >= 0, titles)
+    }
+
+    function test_deleteKeyAudioOnlyKeepsTheNightListed() {
+        const id = TestHooks.analyzeNight(1, 2, 7, 0.4)
+        verify(id !== "")
+        verify(TestHooks.clipCount(id) > 0)
+        const screen = open()
+        const view = list(screen)
+        view.forceActiveFocus()
+        view.currentIndex = 0
+        keyClick(Qt.Key_Delete)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        mouseClick(findByName(dialog.contentItem, "deleteAudioButton"))
+        tryVerify(() => !dialog.visible)
+        compare(view.count, 1)
+        compare(TestHooks.storedNightCount(), 1)
+        compare(TestHooks.clipCount(id), 0)
+    }
+
+}
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Dormivox
+import DormivoxTest
+
+// The trends tab: the empty view, the period picker, the summary cards with the change, the
+// charts and the effect sections, over analysed and inserted nights.
+Item {
+    id: stage
+    width: 390
+    height: 844
+
+TestCase {
+    id: test
+    name: "Trends"
+    when: windowShown
+
+    Component { id: trendsScreen; TrendsScreen { width: 390; height: 760 } }
+
+    function init() {
+        TestHooks.resetSettings()
+        TestHooks.deleteAllNights()
+    }
+
+    function findByName(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        // data also holds popups and menus, which are not child items.
+        const kids = root.data || root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        if (root.contentItem && root.contentItem !== root)
+            return findByName(root.contentItem, name)
+        return null
+    }
+    function sameColor(a, b) {
+        const x = Qt.color(a), y = Qt.color(b)
+        return Math.abs(x.r - y.r) < 0.004 && Math.abs(x.g - y.g) < 0.004
+                && Math.abs(x.b - y.b) < 0.004 && Math.abs(x.a - y.a) < 0.004
+    }
+    function open() {
+        const screen = createTemporaryObject(trendsScreen, stage)
+        waitForRendering(screen)
+        return screen
+    }
+    function value(screen, card) {
+        return findByName(findByName(screen, card), "summaryValue").text
+    }
+
+    function test_nightsOnlyOlderThanTheMonthShowTheEmptyView() {
+        TestHooks.insertNight(31, 7, 30, 95, 4)
+        TestHooks.insertNight(45, 7, 30, 95, 4)
+        const screen = open()
+        verify(findByName(screen, "trendsEmpty").visible)
+        verify(!findByName(screen, "trendsContent").visible)
+        verify(!findByName(screen, "period_3").visible)
+    }
+
+    function test_periodPickerRecomputes() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(2, 7, 30, 95)
+        TestHooks.insertNight(60, 7, 30, 95)
+        const screen = open()
+        const chart = findByName(screen, "snoreChart")
+        compare(chart.pointCount, 1)
+        const allTime = findByName(screen, "period_3")
+        mouseClick(allTime)
+        tryCompare(chart, "pointCount", 2)
+        const week = findByName(screen, "period_0")
+        mouseClick(week)
+        tryCompare(chart, "pointCount", 1)
+    }
+
+    function test_exactlyOneAnalysedNight() {
+        const id = TestHooks.analyzeNight(1, 2, 7, 0.3, ["alcohol"], ["mouthTape"])
+        verify(id !== "")
+        const screen = open()
+        verify(findByName(screen, "trendsContent").visible)
+        for (const card of ["snoreCard", "breathCard", "ratingCard"])
+            verify(findByName(screen, card).visible)
+        verify(/^\d+$/.test(value(screen, "snoreCard")), value(screen, "snoreCard"))
+        verify(/^\d+%$/.test(value(screen, "breathCard")), value(screen, "breathCard"))
+        compare(findByName(screen, "changeText").text, "0%")
+        compare(findByName(screen, "changeArrow").name, "arrow.up.right")
+        verify(sameColor(findByName(screen, "changeText").color, Theme.systemColor("red")))
+        compare(findByName(screen, "snoreChart").pointCount, 1)
+        compare(findByName(screen, "breathChart").pointCount, 1)
+        verify(!findByName(screen, "factorSection").visible)
+        verify(!findByName(screen, "remedySection").visible)
+    }
+
+    function test_ratingLessPeriodShowsZeroAndAnEmptyQualityChart() {
+        TestHooks.insertNight(1, 7, 30, 95)
+        TestHooks.insertNight(2, 7, 50, 80)
+        const screen = open()
+        compare(value(screen, "ratingCard"), "0.0")
+        compare(findByName(screen, "ratingChart").pointCount, 0)
+        compare(value(screen, "snoreCard"), "40")
+        compare(value(screen, "breathCard"), "88%")
+    }
+
+    function test_falling_scoreShowsAGreenDownArrow() {
+        TestHooks.insertNight(3, 7, 40, 95, 5)
+        TestHooks.insertNight(2, 7, 20, 95, 2)
+        const screen = open()
+        compare(findByName(screen, "changeText").text, "25%")
+        compare(findByName(screen, "changeArrow").name, "arrow.down.right")
+        verify(sameColor(findByName(screen, "changeText").color, Theme.systemColor("green")))
+        compare(value(screen, "ratingCard"), "3.5")
+        compare(findByName(screen, "ratingChart").pointCount, 2)
+    }
+
+    function test_effectRows() {
+        // alcohol: with 20, 20; without 20, 20 → +0% in green. mouthTape: with 10, 10 → −50%.
+        TestHooks.insertNight(1, 7, 20, 95, -1, "", ["alcohol"], ["mouthTape"])
+        TestHooks.insertNight(2, 7, 20, 95, -1, "", ["alcohol"], ["mouthTape"])
+        TestHooks.insertNight(3, 7, 30, 95)
+        TestHooks.insertNight(4, 7, 10, 95)
+        const screen = open()
+        const factors = findByName(screen, "factorSection")
+        verify(factors.visible)
+        const factorRow = findByName(factors, "effectRow_0")
+        compare(findByName(factorRow, "effectChange").text, "+0%")
+        verify(sameColor(findByName(factorRow, "effectChange").color, Theme.systemColor("green")))
+        compare(findByName(factorRow, "effectCount").text, "2 ночей")
+        const remedyRow = findByName(findByName(screen, "remedySection"), "effectRow_0")
+        compare(findByName(remedyRow, "effectChange").text, "+0%")
+        AppSettings.appLanguage = "en"
+        // The rows are made again in the new language.
+        compare(findByName(findByName(factors, "effectRow_0"), "effectCount").text, "2 nights")
+    }
+
+    function test_worseEffectIsRed() {
+        TestHooks.insertNight(1, 7, 30, 95, -1, "", ["alcohol"])
+        TestHooks.insertNight(2, 7, 30, 95, -1, "", ["alcohol"])
+        TestHooks.insertNight(3, 7, 20, 95)
+        TestHooks.insertNight(4, 7, 20, 95)
+        const screen = open()
+        const change = findByName(findByName(screen, "factorSection"), "effectChange")
+        compare(change.text, "+50%")
+        verify(sameColor(change.color, Theme.systemColor("red")))
+        verify(!findByName(screen, "remedySection").visible)
+    }
+}
+}

@@ -1,0 +1,87 @@
+// The night controller over the real capture service and clip writer: what the capture still
+// holds when the night stops reaches the stored night.
+#include "NightFakes.h"
+#include "models/AppPaths.h"
+#include "models/ModelContainer.h"
+#include "platform/AudioInputPush.h"
+#include "viewmodels/NightPortAdapters.h"
+#include "viewmodels/RecordViewModel.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+constexpr double kRate = 16000; // twenty 4000-frame buffers per segment
+
+struct StopCase {
+    const char* mode;
+    std::vector<float> storedDurations;
+};
+
+class StopWithAQueuedSegment : public ::testing::TestWithParam<StopCase> {
+protected:
+    StopWithAQueuedSegment()
+        : settings(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat)),
+          logger(dir.filePath("app_log.txt")), scheduler(QDateTime(QDate(2025, 3, 12), QTime(23, 0))),
+          container(ModelContainer::openInMemory()) {
+        setDocumentsDirectory(dir.path());
+    }
+    ~StopWithAQueuedSegment() override { setDocumentsDirectory({}); }
+
+    void deliverSegment() {
+        const std::vector<float> buffer(4000, 0.2f);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(input->deliver(buffer));
+    }
+
+    QTemporaryDir dir;
+    AppSettings settings;
+    AppLogger logger;
+    ManualScheduler scheduler;
+    std::unique_ptr<ModelContainer> container;
+    PushAudioInput* input = nullptr;
+    AudioRecordingService service{[this] {
+                                      auto push = std::make_unique<PushAudioInput>(kRate);
+                                      input = push.get();
+                                      return push;
+                                  },
+                                  nullptr, scheduler, logger};
+    CaptureAdapter capture{service};
+    FakeAnalyzer analyzer;
+    FakeSleepSound sound;
+    FakeAlarm alarm;
+    FakeScreen screen;
+    RecordViewModel vm{{&capture, &analyzer, &sound, &alarm, &screen, &settings, &logger, &scheduler}};
+};
+
+TEST_P(StopWithAQueuedSegment, KeepsThatSegmentsAudio) {
+    settings.setRecordingMode(GetParam().mode);
+    analyzer.script = {SnoreLevel::loud, SnoreLevel::loud};
+    vm.setup(&container->mainContext());
+    vm.startSession();
+    ASSERT_EQ(vm.sessionState(), SessionState::recording());
+    scheduler.advance(5);
+    deliverSegment(); // on this thread: processed at once
+    scheduler.advance(5);
+    std::thread audio([this] { deliverSegment(); }); // queued for this thread
+    audio.join();
+    ASSERT_EQ(vm.segments().size(), 1u);
+    vm.stopSession();
+    service.audioWriter().waitForIdle();
+    EXPECT_FALSE(vm.isWritingAudio());
+
+    const auto nights = container->mainContext().fetchSessions().value();
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_EQ(nights[0]->segments().size(), 2u);
+    std::vector<float> durations;
+    for (const auto& clip : nights[0]->audioSamples()) {
+        durations.push_back(clip->duration());
+        EXPECT_TRUE(QFile::exists(*clip->fileURL())) << clip->filePath().toStdString();
+    }
+    EXPECT_EQ(durations, GetParam().storedDurations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StopWithAQueuedSegment,
+                         ::testing::Values(StopCase{"Snore Episodes", {10.f}},
+                                           StopCase{"Snore Only", {5.f, 5.f}}));
+} // namespace

@@ -1,0 +1,43 @@
+#include "ReviewTestSupport_ResultsHistoryTrends.h"
+#include "viewmodels/StorageCleanup.h"
+#include <gtest/gtest.h>
+
+namespace {
+class StorageCleanupTest : public StoreTest {
+protected:
+    SessionPtr nightWithClip(int day) {
+        SessionPtr night = addNight(NightSpec(at(2025, 3, day), 30));
+        // A protected clip: the clean-up does not spare it.
+        night->addAudioSample(std::make_shared<AudioSample>(60, 5, "AudioSessions/x/a.m4a",
+                                                            SnoreLevel::loud, true));
+        EXPECT_TRUE(context().save());
+        return night;
+    }
+    QList<QUuid> deleted;
+    SessionAudioDeleter deleter = [this](const QUuid& id) { deleted.append(id); };
+};
+} // namespace
+
+TEST_F(StorageCleanupTest, ThreeNightsKeepOnlyTheNewestNightsAudio) {
+    // Inserted out of order: "newest" is by start date, not by insertion.
+    SessionPtr middle = nightWithClip(11);
+    SessionPtr newest = nightWithClip(12);
+    SessionPtr oldest = nightWithClip(10);
+    ASSERT_TRUE(cleanupOldAudio(context(), deleter));
+    EXPECT_EQ(deleted, (QList<QUuid>{oldest->id(), middle->id()}));
+    EXPECT_TRUE(oldest->audioSamples().empty());
+    EXPECT_TRUE(middle->audioSamples().empty());
+    EXPECT_EQ(newest->audioSamples().size(), 1u);
+    const auto nights = context().fetchSessions();
+    ASSERT_TRUE(nights);
+    EXPECT_EQ(nights->size(), 3u) << "night records stay";
+    EXPECT_FLOAT_EQ(oldest->snoreScore(), 30);
+}
+
+TEST_F(StorageCleanupTest, ASingleNightLosesItsAudioToo) {
+    SessionPtr only = nightWithClip(10);
+    ASSERT_TRUE(cleanupOldAudio(context(), deleter));
+    EXPECT_EQ(deleted, QList<QUuid>{only->id()});
+    EXPECT_TRUE(only->audioSamples().empty());
+    EXPECT_FALSE(context().hasChanges()) << "saved";
+}

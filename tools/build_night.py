@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Builds a night as it happens from held-out recordings, with ground truth, and scores the engine.
+
+Usage: tools/build_night.py --seed N [--hours 1] [--out DIR] [--cli BUILD/src/cli/dormivox-cli] [DATA_DIR]
+
+The night (48 kHz, 16-bit WAV) is a quiet room's noise at -66 dBFS with snoring clips and other
+sounds at -48 to -28 dBFS placed at random, none overlapping. Only recordings the classifier never
+trained on are used: the held-out kaggle snoring and other sounds, the held-out clean AudioSet clips
+and the held-out groups of real-sounds/ (train_classifier.py's split). The same seed gives the same
+night. Ground truth per 5-s segment (night-SEED.csv): "snoring" when snoring covers at least 2.5 s
+of it, "other" when another sound covers at least 1 s and no snoring does, "quiet" when nothing is
+placed in it, else "mixed" (not scored).
+
+With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
+fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
+snoring and of quiet segments called snoring.
+"""
+import argparse
+import csv
+import io
+import os
+import subprocess
+import sys
+import wave
+
+import numpy as np
+from scipy.signal import butter, lfilter, resample_poly, sosfilt, sosfilt_zi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import train_classifier as tc  # noqa: E402
+
+RATE = 48000
+SEGMENT = 5.0
+ROOM_DBFS = -66.0
+EVENT_DBFS = (-48.0, -28.0)
+SNORING_SHARE = 0.5          # of the placed clips
+EVENTS_PER_HOUR = 150
+SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
+RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
+        ("1", ["--sensitivity", "1"]))
+
+
+def clips(data):
+    """(snoring clips, other-sound clips): lists of (category, samples at RATE)."""
+    snoring, other = [], []
+    streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == tc.HELD_OUT]
+    streams += list(tc.real_streams(data, (tc.HELD_OUT,)))
+    for name, cls, _, rate, x, cat in streams:
+        if cat == "audioset" and not name.startswith("clean/"):
+            continue
+        y = resample_poly(x, RATE, rate)
+        if cls == "snoring":
+            step = int(10 * RATE)  # long joins as 10-s clips
+            snoring += [(cat, y[i:i + step]) for i in range(0, max(1, len(y) - RATE), step)]
+        else:
+            other.append((cat, y))
+    return snoring, other
+
+
+def level(x):
+    return 20 * np.log10(np.sqrt(np.mean(x ** 2)) + 1e-12)
+
+
+class RoomNoise:
+    """Smooth low noise (half white, half leaky-integrated) with a faint hum, continuous across chunks."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.sos = butter(2, rng.uniform(1500, 5000), btype="low", fs=RATE, output="sos")
+        self.zi = sosfilt_zi(self.sos) * 0
+        self.leak = np.zeros(1)
+        self.hum = rng.uniform(0.0, 0.3)
+        self.mains = rng.choice([50.0, 60.0])
+        self.t = 0
+
+    def chunk(self, n):
+        white = self.rng.standard_normal(n)
+        low, self.leak = lfilter([0.05], [1, -0.999], white, zi=self.leak)
+        y, self.zi = sosfilt(self.sos, 0.5 * low + 0.5 * white, zi=self.zi)
+        t = (self.t + np.arange(n)) / RATE
+        self.t += n
+        return y + self.hum * np.std(y) * np.sin(2 * np.pi * self.mains * t)
+
+
+def plan(rng, seconds, snoring, other):
+    """Non-overlapping events: (start s, category, is snoring, samples at their level)."""
+    count = int(EVENTS_PER_HOUR * seconds / 3600)
+    cats = sorted({c for c, _ in other})
+    events, busy = [], []
+    for _ in range(count):
+        is_snore = rng.random() < SNORING_SHARE
+        if is_snore:
+            cat, x = snoring[int(rng.integers(len(snoring)))]
+        else:
+            cat = cats[int(rng.integers(len(cats)))]
+            pool = [y for c, y in other if c == cat]
+            x = pool[int(rng.integers(len(pool)))]
+            take = min(len(x), int(rng.uniform(2, 15) * RATE))
+            first = int(rng.integers(0, len(x) - take + 1))
+            x = x[first:first + take]
+        x = x * 10 ** ((rng.uniform(*EVENT_DBFS) - level(x)) / 20)
+        for _ in range(50):
+            start = rng.uniform(0, seconds - len(x) / RATE)
+            end = start + len(x) / RATE
+            if all(end + 1 < a or start > b + 1 for a, b in busy):
+                busy.append((start, end))
+                events.append((start, cat, is_snore, x))
+                break
+    return sorted(events, key=lambda e: e[0])
+
+
+def truth(events, seconds):
+    rows = []
+    for s in range(int(seconds // SEGMENT)):
+        a, b = s * SEGMENT, (s + 1) * SEGMENT
+        cover = {True: 0.0, False: 0.0}
+        cats = set()
+        for start, cat, is_snore, x in events:
+            overlap = min(b, start + len(x) / RATE) - max(a, start)
+            if overlap > 0:
+                cover[is_snore] += overlap
+                cats.add(cat)
+        kind = ("snoring" if cover[True] >= 2.5 else "quiet" if not cats else
+                "other" if cover[False] >= 1.0 and cover[True] == 0 else "mixed")
+        rows.append((s, kind, ";".join(sorted(cats))))
+    return rows
+
+
+def write_night(path, rng, seconds, events):
+    noise = RoomNoise(rng)
+    n_total = int(seconds * RATE)
+    chunk = 60 * RATE
+    gain = None
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        for first in range(0, n_total, chunk):
+            n = min(chunk, n_total - first)
+            y = noise.chunk(n)
+            if gain is None:
+                gain = 10 ** ((ROOM_DBFS - level(y)) / 20)
+            y = y * gain
+            for start, _, _, x in events:
+                a = int(start * RATE)
+                lo, hi = max(a, first), min(a + len(x), first + n)
+                if lo < hi:
+                    y[lo - first:hi - first] += x[lo - a:hi - a]
+            w.writeframes((np.clip(y, -1, 1 - 1 / 32768) * 32768).astype("<i2").tobytes())
+
+
+def score(cli, wav, rows):
+    print("| run | snoring segments found | other-sound segments called snoring | quiet segments called snoring |")
+    print("|---|---:|---:|---:|")
+    for key, options in RUNS:
+        out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
+        called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
+        share = {}
+        for kind in ("snoring", "other", "quiet"):
+            idx = [s for s, k, _ in rows if k == kind and s < len(called)]
+            share[kind] = (100.0 * sum(called[s] for s in idx) / max(1, len(idx)), len(idx))
+        name = "rules alone" if key == "rules" else "sensitivity " + key
+        print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
+            name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("data", nargs="?", default=os.path.join(tc.REPO, "..", "shared", "data"))
+    ap.add_argument("--seed", type=int, required=True)
+    ap.add_argument("--hours", type=float, default=1.0)
+    ap.add_argument("--out", default=".")
+    ap.add_argument("--cli", help="score the night with this dormivox-cli")
+    args = ap.parse_args()
+    rng = np.random.default_rng(args.seed)
+    seconds = args.hours * 3600
+    snoring, other = clips(args.data)
+    events = plan(rng, seconds, snoring, other)
+    rows = truth(events, seconds)
+    wav = os.path.join(args.out, "night-%d.wav" % args.seed)
+    write_night(wav, rng, seconds, events)
+    with open(os.path.join(args.out, "night-%d.csv" % args.seed), "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(["segment", "start_s", "truth", "sounds"])
+        for s, kind, cats in rows:
+            w.writerow([s, s * SEGMENT, kind, cats])
+    print("night %d: %s" % (args.seed, ", ".join("%s %d" % (k, sum(1 for r in rows if r[1] == k))
+                                                 for k in ("snoring", "other", "quiet", "mixed"))), flush=True)
+    if args.cli:
+        score(args.cli, wav, rows)
+
+
+if __name__ == "__main__":
+    main()
