@@ -23,7 +23,8 @@ SwipeDelegate {
         anchors.right: parent.right
         color: Theme.systemColor("red")
         Label { anchors.centerIn: parent; text: Texts.t("Delete", "Удалить"); color: "white" }
-        TapHandler { onTapped: row.remove() }
+        // The delegate filters the presses of its swipe items; taps arrive through this.
+        SwipeDelegate.onClicked: row.remove()
     }
     swipe.onCompleted: remove()
 
@@ -80,12 +81,9 @@ SwipeDelegate {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
+    RightClickMenu { menu: fileMenu }
     Menu {
-        id: menu
+        id: fileMenu
         MenuItem {
             objectName: "deleteFileItem"
             text: Texts.t("Delete", "Удалить")

@@ -71,11 +71,10 @@ ListView {
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "trash"; color: "white" }
                 Label { text: Texts.t("Delete", "Удалить"); color: "white"; font.pixelSize: 12 }
             }
-            TapHandler {
-                onTapped: {
-                    rowItem.swipe.close()
-                    list.deleteRequested(rowItem.sessionId)
-                }
+            // The delegate filters the presses of its swipe items; taps arrive through this.
+            SwipeDelegate.onClicked: {
+                rowItem.swipe.close()
+                list.deleteRequested(rowItem.sessionId)
             }
         }
         /// The right-click menu.
@@ -85,12 +84,9 @@ ListView {
             list.currentIndex = index
             list.openRequested(sessionId)
         }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: {
-                list.currentIndex = rowItem.index
-                rowMenu.popup()
-            }
+        RightClickMenu {
+            menu: rowMenu
+            onTapped: list.currentIndex = rowItem.index
         }
         Menu {
             id: rowMenu

@@ -33,12 +33,14 @@ ScreenPage {
             onClicked: history.showCalendarView = !history.showCalendarView
         },
         ToolButton {
+            id: menuButton
             objectName: "historyMenuButton"
             contentItem: Icon { name: "ellipsis.circle"; size: 22; color: Theme.accent }
             onClicked: historyMenu.popup(this, 0, height)
             HistoryMenu {
                 id: historyMenu
                 viewModel: history
+                onExportRequested: csvShare.open(menuButton)
             }
         }
     ]
@@ -69,37 +71,42 @@ ScreenPage {
             Keys.onEscapePressed: focus = false
         }
 
-        NightList {
-            objectName: "historyList"
+        // Both views keep the full size while hidden, so a switch shows the calendar already laid
+        // out (its day cells take their width from it).
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !history.showCalendarView
-            viewModel: history
-            onOpenRequested: (id) => screen.openNight(id)
-            onDeleteRequested: (id) => screen.askDelete(id)
-        }
 
-        Flickable {
-            objectName: "calendarView"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            visible: history.showCalendarView
-            clip: true
-            contentWidth: width
-            contentHeight: calendarColumn.height + Theme.spacing
-            Column {
-                id: calendarColumn
-                x: Theme.spacing
-                width: parent.width - 2 * Theme.spacing
-                spacing: 16
-                CalendarHeatmap {
-                    width: parent.width
-                    viewModel: history
-                }
-                DayNights {
-                    width: parent.width
-                    viewModel: history
-                    onOpenRequested: (id) => screen.openNight(id)
+            NightList {
+                objectName: "historyList"
+                anchors.fill: parent
+                visible: !history.showCalendarView
+                viewModel: history
+                onOpenRequested: (id) => screen.openNight(id)
+                onDeleteRequested: (id) => screen.askDelete(id)
+            }
+
+            Flickable {
+                objectName: "calendarView"
+                anchors.fill: parent
+                visible: history.showCalendarView
+                clip: true
+                contentWidth: width
+                contentHeight: calendarColumn.height + Theme.spacing
+                Column {
+                    id: calendarColumn
+                    x: Theme.spacing
+                    width: parent.width - 2 * Theme.spacing
+                    spacing: 16
+                    CalendarHeatmap {
+                        width: parent.width
+                        viewModel: history
+                    }
+                    DayNights {
+                        width: parent.width
+                        viewModel: history
+                        onOpenRequested: (id) => screen.openNight(id)
+                    }
                 }
             }
         }
@@ -111,6 +118,12 @@ ScreenPage {
         onActivated: search.forceActiveFocus()
     }
 
+    // The CSV of every night is written only when "Save a copy…" or "Open folder" is picked.
+    ShareMenu {
+        id: csvShare
+        objectName: "historyShare"
+        makeFile: () => Exports.allNightsCSV()
+    }
     NightDetailSheet { id: detailSheet }
     DeleteNightDialog {
         id: deleteDialog

@@ -30,9 +30,10 @@ AudioPlayerFactory& players() {
 } // namespace
 
 AudioFileBrowser::AudioFileBrowser(QObject* parent) : QObject(parent) {
-    connect(this, &AudioFileBrowser::listingChanged, this, [this] { sessionsCache_.reset(); });
-    connect(&AppSettings::shared(), &AppSettings::languageChanged, this,
-            &AudioFileBrowser::listingChanged);
+    connect(&AppSettings::shared(), &AppSettings::languageChanged, this, [this] {
+        sessionsCache_.reset();
+        emit listingChanged();
+    });
 }
 
 AudioFileBrowser::~AudioFileBrowser() { stopPlayback(); }
@@ -96,6 +97,8 @@ void AudioFileBrowser::loadFiles() {
                      });
 }
 
+// The cache goes before any signal: QML bindings re-read the properties before the signal's own
+// connections run.
 void AudioFileBrowser::applyListing(AudioSessionListing listing) {
     loadToken_.reset();
     if (listing.listed) {
@@ -104,6 +107,7 @@ void AudioFileBrowser::applyListing(AudioSessionListing listing) {
         // An unreadable root empties the list and leaves the total as it was.
         listing_.sessions.clear();
     }
+    sessionsCache_.reset();
     durations_.clear();
     durationsRead_.clear();
     loading_ = false;

@@ -35,7 +35,8 @@ TestCase {
     function open() {
         const view = createTemporaryObject(filesView, stage)
         tryCompare(view.browser, "loading", false)
-        waitForRendering(view)
+        // The listing may already be drawn: wait for the rows' layout, not for another frame.
+        waitForItemPolished(find(view, "folderList"))
         return view
     }
     function expand(view, index) {
@@ -59,5 +60,97 @@ TestCase {
         compare(view.browser.sessions.length, 0)
     }
 
+    function test_foldersBySizeFilesInTextOrderWithDurations() {
+        TestHooks.writeClips(big, 3, 2)
+        TestHooks.writeAudioFile(big, "clip_100.m4a.txt", "not audio")
+        TestHooks.writeClips(small, 1, 2)
+        const view = open()
+        verify(!find(view, "emptyState").visible)
+        compare(view.browser.sessions.length, 2)
+        compare(find(find(view, "folder_0"), "folderName").text, "BBBBBBBB...")
+        compare(find(find(view, "folder_1"), "folderName").text, "AAAAAAAA...")
+        verify(find(find(view, "folder_0"), "folderCaption").text.startsWith("4 files • "))
+        expand(view, 0)
+        const names = []
+        for (let i = 0; i < 4; ++i)
+            names.push(find(fileRow(view, i), "fileName").text)
+        compare(names, ["clip_0.m4a", "clip_10.m4a", "clip_100.m4a.txt", "clip_5.m4a"])
+        tryVerify(() => find(fileRow(view, 0), "fileDetail").text.endsWith("• 0:02"), 3000)
+        verify(/^\d+\.\d\d MB$/.test(find(fileRow(view, 2), "fileDetail").text), "no duration for text")
+        AppSettings.appLanguage = "ru"
+        verify(find(find(view, "folder_0"), "folderCaption").text.startsWith("4 файлов • "))
+        expand(view, 0)
+        verify(Util.findByName(find(view, "folderList"), "file_0") === null, "collapsed again")
+    }
+
+    function test_playStopAndSwitch() {
+        TestHooks.writeClips(big, 2, 1)
+        const view = open()
+        expand(view, 0)
+        const before = TestHooks.playerCount()
+        mouseClick(find(fileRow(view, 0), "playButton"))
+        compare(TestHooks.playerCount(), before + 1)
+        verify(TestHooks.playerPlaying(before))
+        verify(find(fileRow(view, 0), "playerControls").visible)
+        waitForRendering(view)
+        mouseClick(find(fileRow(view, 1), "playButton"))
+        verify(!TestHooks.playerPlaying(before), "the first stops")
+        verify(TestHooks.playerPlaying(before + 1))
+        verify(!find(fileRow(view, 0), "playerControls").visible)
+        verify(find(fileRow(view, 1), "playerControls").visible)
+        waitForRendering(view)
+        mouseClick(find(fileRow(view, 1), "playButton"))
+        verify(!TestHooks.playerPlaying(before + 1))
+        compare(view.browser.playingFile, "")
+    }
+
+    function test_skipsStayWithinTheFile() {
+        TestHooks.writeClips(big, 1, 1)
+        const view = open()
+        expand(view, 0)
+        mouseClick(find(fileRow(view, 0), "playButton"))
+        const p = TestHooks.playerCount() - 1
+        TestHooks.setPlayerTime(p, 3)
+        mouseClick(find(fileRow(view, 0), "skipBack"))
+        compare(TestHooks.playerTime(p), 0)
+        TestHooks.setPlayerTime(p, 8) // 2 s before the end of a 10-s player
+        mouseClick(find(fileRow(view, 0), "skipForward"))
+        compare(TestHooks.playerTime(p), 10)
+        compare(view.browser.playbackProgress, 1)
+        compare(find(fileRow(view, 0), "currentTime").text, "0:10")
+    }
+
+    function test_progressFollowsAndTheEndStops() {
+        TestHooks.writeClips(big, 1, 1)
+        const view = open()
+        expand(view, 0)
+        mouseClick(find(fileRow(view, 0), "playButton"))
+        const p = TestHooks.playerCount() - 1
+        TestHooks.setPlayerTime(p, 2.5)
+        TestHooks.advanceClock(0.1)
+        compare(find(fileRow(view, 0), "seekSlider").value, 0.25)
+        TestHooks.finishPlayer(p)
+        TestHooks.advanceClock(0.1)
+        compare(view.browser.playingFile, "")
+        verify(!find(fileRow(view, 0), "playerControls").visible)
+    }
+
+    function test_deleteOneThenAll() {
+        TestHooks.writeClips(big, 2, 1)
+        TestHooks.writeClips(small, 1, 1)
+        const view = open()
+        expand(view, 0)
+        const row = fileRow(view, 0)
+        row.forceActiveFocus()
+        keyClick(Qt.Key_Delete)
+        tryCompare(view.browser, "loading", false)
+        verify(!TestHooks.audioFileExists(big, "clip_0.m4a"))
+        verify(TestHooks.audioFileExists(big, "clip_5.m4a"))
+        tryVerify(() => find(find(view, "folder_0"), "folderCaption").text.startsWith("1 files"))
+        mouseClick(find(view, "deleteAllButton"))
+        tryCompare(view.browser, "loading", false)
+        verify(find(view, "emptyState").visible)
+        verify(!TestHooks.audioFileExists(small, "clip_0.m4a"))
+    }
 }
 }

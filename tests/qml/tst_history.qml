@@ -165,5 +165,108 @@ TestCase {
         compare(TestHooks.clipCount(id), 0)
     }
 
+    function test_swipeThenCancelChangesNothing() {
+        TestHooks.insertNight(1, 7, 10, 95)
+        const screen = open()
+        const r = row(screen, 0)
+        mouseDrag(r, r.width - 10, r.height / 2, -150, 0)
+        tryCompare(r.swipe, "position", -1)
+        mouseClick(findByName(r, "swipeDelete"))
+        tryCompare(r.swipe, "position", 0)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        compare(dialog.title, "Удалить сессию?")
+        mouseClick(findByName(dialog.contentItem, "deleteCancelButton"))
+        tryVerify(() => !dialog.visible)
+        compare(list(screen).count, 1)
+        compare(TestHooks.storedNightCount(), 1)
+    }
+
+    function test_rightClickDeletesTheWholeNight() {
+        TestHooks.insertNight(1, 7, 10, 95)
+        TestHooks.insertNight(2, 7, 20, 95)
+        const screen = open()
+        mouseClick(row(screen, 0), 20, 10, Qt.RightButton)
+        const menu = row(screen, 0).contextMenu
+        tryVerify(() => menu.opened)
+        const item = findByName(menu.contentItem, "rowMenuDelete")
+        mouseClick(item)
+        const dialog = findByName(screen, "deleteNightDialog")
+        tryVerify(() => dialog.opened)
+        mouseClick(findByName(dialog.contentItem, "deleteWholeButton"))
+        tryCompare(list(screen), "count", 1)
+        compare(TestHooks.storedNightCount(), 1)
+        compare(row(screen, 0).scoreText, "20")
+    }
+
+    function test_rowOpensDetailWithoutCloseButtonAndEscapeClosesIt() {
+        const id = TestHooks.analyzeNight(1, 2, 3, 0)
+        const screen = open()
+        mouseClick(row(screen, 0))
+        const sheet = findByName(screen, "nightDetailSheet")
+        tryVerify(() => sheet.opened)
+        const detail = findByName(sheet.contentItem, "sessionDetailView")
+        compare(detail.sessionId.toLowerCase(), id.toLowerCase())
+        compare(detail.openedAfterNight, false)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !sheet.visible)
+    }
+
+    function test_calendarKeepsNightsHiddenBySearch() {
+        TestHooks.insertNight(0, 7, 60, 95, -1, "храп")   // today, 12 March 2025
+        TestHooks.insertNight(0.1, 7, 10, 95)
+        TestHooks.insertNight(3, 7, 30, 95)
+        const screen = open()
+        mouseClick(findByName(screen, "historySearch"))
+        type("zzz")
+        tryCompare(list(screen), "count", 0)
+        mouseClick(findByName(screen, "calendarToggle"))
+        const calendar = findByName(screen, "calendarView")
+        verify(calendar.visible)
+        compare(findByName(calendar, "calendarTitle").text, "Март 2025")
+        const today = findByName(calendar, "calendarDay_12")
+        verify(sameColor(today.color, Theme.alpha(Theme.systemColor("orange"), 0.5)))
+        verify(today.border.width === 2)
+        verify(findByName(calendar, "dayNight_0") !== null)
+        verify(findByName(calendar, "dayNight_1") !== null)
+        verify(!findByName(calendar, "noNightsForDay").visible)
+        const other = findByName(calendar, "calendarDay_5")
+        verify(sameColor(other.color, Qt.rgba(0, 0, 0, 0)) || other.color.a === 0)
+        mouseClick(other)
+        tryVerify(() => findByName(calendar, "noNightsForDay").visible)
+        compare(other.border.width, 2)
+        compare(today.border.width, 0)
+        mouseClick(findByName(calendar, "calendarPrevious"))
+        compare(findByName(calendar, "calendarTitle").text, "Февраль 2025")
+        // Back in the list the search is still there.
+        mouseClick(findByName(screen, "calendarToggle"))
+        compare(findByName(screen, "historySearch").text, "zzz")
+    }
+    function test_exportItemSavesTheCsvOfEveryNight() {
+        AppSettings.appLanguage = "en"
+        TestHooks.insertNight(1, 7, 10, 95)
+        TestHooks.insertNight(2, 7, 20, 95)
+        const screen = open()
+        const menu = findByName(screen, "historyMenu")
+        mouseClick(findByName(screen, "historyMenuButton"))
+        tryVerify(() => menu.opened)
+        const item = findByName(menu.contentItem, "exportItem")
+        compare(item.text, "Export data (backup)")
+        mouseClick(item)
+        const share = findByName(screen, "historyShare")
+        tryVerify(() => share.menu.opened)
+        waitForRendering(share.menu.contentItem)
+        mouseClick(findByName(share.menu.contentItem, "shareSaveCopy"))
+        tryVerify(() => share.fileDialog.visible)
+        compare(share.fileDialog.selectedFile.toString().split("/").pop(), "all_sessions.csv")
+        const target = TestHooks.temporaryPath("nights.csv")
+        share.fileDialog.selectedFile = "file://" + target
+        share.fileDialog.accepted()
+        share.fileDialog.close()
+        tryCompare(share, "message", "Saved: " + target)
+        const lines = TestHooks.readTextFile(target).trim().split("\n")
+        verify(lines[0].startsWith("Date,StartTime,EndTime,DurationMin,SnoreScore"), lines[0])
+        compare(lines.length, 3)
+    }
 }
 }
