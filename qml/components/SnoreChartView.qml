@@ -27,6 +27,15 @@ DetailCard {
         gridColor: Theme.separator
         onSegmentTapped: (startTime) => card.segmentTapped(startTime)
         TapHandler { onTapped: (point) => chart.tapAt(point.position.x) }
+        Rectangle {
+            objectName: "selectedBar"
+            visible: chart.hasSelection
+            x: chart.selectedBar.x
+            y: chart.selectedBar.y
+            width: chart.selectedBar.width
+            height: chart.selectedBar.height
+            color: chart.selectedLevelColor
+        }
     }
     Row {
         objectName: "selectionLine"

@@ -69,7 +69,7 @@ void SnoreChartItem::paint(QPainter* painter) {
     NightChart::drawLevelAxis(*painter, plot, palette, kFontPixels);
     if (start_.isValid())
         NightChart::drawTimeAxis(*painter, plot, start_, seconds_, palette, kFontPixels);
-    NightChart::drawBars(*painter, plot, plotted_, seconds_, selectedSegment());
+    NightChart::drawBars(*painter, plot, plotted_, seconds_);
 }
 
 int SnoreChartItem::nearestIndex(const std::vector<double>& starts, double t) {
@@ -93,7 +93,6 @@ void SnoreChartItem::tapAt(qreal x) {
         return;
     selected_ = index;
     emit selectionChanged();
-    update();
     emit segmentTapped(starts_[std::size_t(index)]);
 }
 
@@ -129,6 +128,17 @@ QColor SnoreChartItem::selectedLevelColor() const {
 QString SnoreChartItem::selectedEnergy() const {
     const SleepSegment* s = selectedSegment();
     return s ? fixedDecimal(s->energydB(), 0) + QStringLiteral(" dB") : QString();
+}
+
+QRectF SnoreChartItem::selectedBar() const {
+    const SleepSegment* s = selectedSegment();
+    return s ? NightChart::barRect(plotRect(), *s, seconds_) : QRectF();
+}
+
+void SnoreChartItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    NightChartItem::geometryChange(newGeometry, oldGeometry);
+    if (hasSelection() && newGeometry.size() != oldGeometry.size())
+        emit selectionChanged(); // the bar moved with the plot
 }
 
 BreathChartItem::BreathChartItem(QQuickItem* parent) : NightChartItem(parent) {}

@@ -58,6 +58,9 @@ class SnoreChartItem : public NightChartItem {
     Q_PROPERTY(QString selectedLevelName READ selectedLevelName NOTIFY selectionChanged FINAL)
     Q_PROPERTY(QColor selectedLevelColor READ selectedLevelColor NOTIFY selectionChanged FINAL)
     Q_PROPERTY(QString selectedEnergy READ selectedEnergy NOTIFY selectionChanged FINAL)
+    /// The selected segment's bar in item coordinates (empty: none). The screen draws it over
+    /// the chart at full opacity, so a tap repaints one small rectangle, not 5,760 bars.
+    Q_PROPERTY(QRectF selectedBar READ selectedBar NOTIFY selectionChanged FINAL)
 public:
     explicit SnoreChartItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
@@ -78,6 +81,7 @@ public:
     QString selectedLevelName() const;
     QColor selectedLevelColor() const;
     QString selectedEnergy() const;
+    QRectF selectedBar() const;
 
 signals:
     void segmentsChanged();
@@ -88,6 +92,7 @@ signals:
 protected:
     void segmentsLoaded() override;
     double labelRoom() const override { return 44; }
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     const SleepSegment* selectedSegment() const;

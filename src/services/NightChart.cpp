@@ -200,22 +200,35 @@ void drawLevelAxis(QPainter& p, const QRectF& plot, const Palette& palette, int 
     }
 }
 
+namespace {
+QRectF unclippedBar(const QRectF& plot, const SleepSegment& segment, double seconds) {
+    const double width = std::max(kSegmentSeconds / seconds * plot.width(), 1.5);
+    const double energy = segment.energydB();
+    const double db = std::isfinite(energy) ? std::clamp(energy, 0.0, kMaxDB) : 0.0;
+    const double x = plot.left() + segment.startTime() / seconds * plot.width();
+    const double height = db / kMaxDB * plot.height();
+    return QRectF(x, plot.bottom() - height, width, height);
+}
+} // namespace
+
+QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds) {
+    const double start = segment.startTime();
+    if (!plottedLevel(segment) || !std::isfinite(start) || start < 0 || start >= seconds)
+        return {};
+    return unclippedBar(plot, segment, seconds).intersected(plot);
+}
+
 void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& segments,
               double seconds, const SleepSegment* selected) {
-    const double width = std::max(kSegmentSeconds / seconds * plot.width(), 1.5);
     p.save();
     p.setClipRect(plot);
     for (const SegmentPtr& segment : segments) {
         const auto level = plottedLevel(*segment);
         if (!level || !charted(segment, seconds))
             continue;
-        const double energy = segment->energydB();
-        const double db = std::isfinite(energy) ? std::clamp(energy, 0.0, kMaxDB) : 0.0;
-        const double x = plot.left() + segment->startTime() / seconds * plot.width();
-        const double height = db / kMaxDB * plot.height();
         QColor colour = levelColor(*level);
         colour.setAlphaF(segment.get() == selected ? 1.0f : 0.7f);
-        p.fillRect(QRectF(x, plot.bottom() - height, width, height), colour);
+        p.fillRect(unclippedBar(plot, *segment, seconds), colour);
     }
     p.restore();
 }

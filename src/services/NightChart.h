@@ -51,6 +51,8 @@ void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, doubl
 /// One bar per plotted segment (height = dB, colour = level), at 0.7 opacity except `selected`.
 void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& sorted,
               double seconds, const SleepSegment* selected = nullptr);
+/// Where drawBars puts the segment's bar, cut to the plot; empty when it draws none.
+QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds);
 /// The breathing strip: one slice per segment in its breathing label's colour.
 void drawBreathStrip(QPainter& p, const QRectF& strip, const std::vector<SegmentPtr>& sorted,
                      double seconds, const QColor& background);

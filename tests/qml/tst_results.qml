@@ -162,6 +162,11 @@ TestCase {
             verify(Math.abs(chart.selectedStartTime - f * 240) < 30)
         }
         verify(findByName(view, "selectionLine").visible)
+        // The selected bar stands over the chart where its segment starts, in its level's colour.
+        const bar = findByName(view, "selectedBar")
+        verify(bar.visible && bar.height > 0)
+        verify(Math.abs(bar.x - chart.xForTime(chart.selectedStartTime)) < 1, bar.x)
+        verify(sameColor(bar.color, chart.selectedLevelColor))
         compare(TestHooks.playedFiles().length, 1)
         const played = seconds(findByName(view, "clipTimestamp").text)
         verify(Math.abs(played - chart.selectedStartTime) < 31, played + " vs " + chart.selectedStartTime)
@@ -176,6 +181,7 @@ TestCase {
         compare(chart.plottedCount, 0)
         mouseClick(chart, chart.width / 2, chart.height / 2)
         verify(!chart.hasSelection)
+        verify(!findByName(view, "selectedBar").visible)
         compare(TestHooks.playedFiles().length, 0)
     }
 
