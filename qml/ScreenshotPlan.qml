@@ -28,6 +28,10 @@ QtObject {
     // Back to the preparation face without storing a night: a running capture is paused first,
     // so neither the dimming nor a save follows.
     function idleNight() {
+        if (shownResults) {
+            shownResults.destroy()
+            shownResults = null
+        }
         if (RecordViewModel.sessionStateName === "recording")
             RecordViewModel.pauseSession()
         RecordViewModel.resetSession()
@@ -104,6 +108,8 @@ QtObject {
             screen.showLogs()
             return 900
         } },
+        { name: "results-snoring", prepare: function(window) { return plan.showResults(window, true) } },
+        { name: "results-quiet", prepare: function(window) { return plan.showResults(window, false) } },
         { name: "record-choices", prepare: function(window) { recordWithChoices(window) } },
         { name: "record-factors", prepare: function(window) {
             recordWithChoices(window).factorsSheet.open()
@@ -138,4 +144,27 @@ QtObject {
             RecordViewModel.pauseSession()
         } }
     ]
+
+    // A night's results over the window, the night with the highest or lowest Snore Score; it
+    // goes away when the next shot changes the language or theme.
+    property Component resultsSheet: Component {
+        SessionDetailView {
+            id: sheet
+            z: 100
+            Connections { target: AppSettings; function onChanged() { sheet.destroy() } }
+        }
+    }
+    property var shownResults: null
+    function showResults(window, snoring) {
+        if (shownResults)
+            shownResults.destroy()
+        store.fetchSessions()
+        const nights = store.sessions.slice().sort((a, b) => a.snoreScore - b.snoreScore)
+        if (nights.length === 0)
+            return 0
+        const night = snoring ? nights[nights.length - 1] : nights[0]
+        shownResults = resultsSheet.createObject(window.contentItem, {
+            sessionId: night.id, width: window.width, height: window.height })
+        return 500
+    }
 }

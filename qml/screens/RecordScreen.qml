@@ -51,7 +51,7 @@ ScreenPage {
         visible: RecordViewModel.showResults && RecordViewModel.currentSessionId.length > 0
         contentItem: Loader {
             active: resultsCover.visible
-            sourceComponent: NightResultsView {
+            sourceComponent: SessionDetailView {
                 sessionId: RecordViewModel.currentSessionId
                 onClosed: RecordViewModel.resetSession()
             }

@@ -30,7 +30,7 @@ Popup {
         id: detail
         anchors.fill: parent
         active: sheet.opened || sheet.visible
-        sourceComponent: SessionDetailStandIn {
+        sourceComponent: SessionDetailView {
             sessionId: sheet.sessionId
             openedAfterNight: false
             onClosed: sheet.close()

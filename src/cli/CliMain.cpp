@@ -14,7 +14,7 @@ const std::vector<Command>& commands() {
         {"analyze", "turn recordings into stored nights", runAnalyze, false},
         {"classify", "print each 5-second segment's verdict as CSV (nothing stored)", runClassify, false},
         {"list", "list the stored nights", runList, false},
-        {"report", "print a night's report", runReport, false},
+        {"report", "print a night's report, or write it as a PDF", runReport, true},
         {"chart", "draw a night's chart as a PNG picture", runChart, true},
         {"export-csv", "write a night's segments, or all nights, as CSV", runExportCsv, false},
         {"backup", "write every night and the main settings as a JSON backup", runBackup, false},

@@ -5,6 +5,7 @@
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "services/ExportService.h"
+#include "services/NightReportPdf.h"
 #include "services/SessionAudioStorage.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConsoleLine.h"
@@ -88,6 +89,17 @@ int exportTo(const QString& target, ModelContext& context,
     return reason.lines().isEmpty() ? 0 : kExitFailure;
 }
 
+int writeReportPdf(SleepSession& session, ModelContext& context, const QString& target) {
+    if (QFileInfo(target).isDir())
+        return fail(target, QStringLiteral("is a directory"));
+    QString error;
+    if (!NightReportPdf::write(NightReportPdf::snapshot(session, &context), target, &error))
+        return fail(target, error);
+    if (!AtomicFile::writesDirectly(target)) // the PDF itself may be on the standard output
+        out(target + QLatin1Char('\n'));
+    return 0;
+}
+
 QString listLine(const SleepSession& s) {
     return QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
         .arg(s.idString())
@@ -148,12 +160,25 @@ int runList(const QStringList& args) {
 }
 
 int runReport(const QStringList& args) {
-    StoreCommand c("report", "ID", "Prints the report of one night.", true);
-    if (auto exit = c.start(args, 1, 1))
+    StoreCommand c("report", "ID [--pdf -o FILE]",
+                   "Prints the report of one night, or writes it as a PDF for a doctor.", true);
+    c.line.addOption({QStringLiteral("pdf"), QStringLiteral("Write the PDF report to -o FILE.")});
+    c.line.addOption(kOutputOption);
+    if (auto exit = c.line.parse(args, 1, 1))
+        return *exit;
+    QString target;
+    if (c.line.isSet(QStringLiteral("pdf"))) {
+        if (auto exit = c.line.requireOutput(target))
+            return *exit;
+        target = outputPath(target);
+    }
+    if (auto exit = c.open())
         return *exit;
     const SessionPtr session = findWholeSession(c.context(), c.line.positional().first());
     if (!session)
         return kExitFailure;
+    if (!target.isEmpty())
+        return writeReportPdf(*session, c.context(), target);
     out(ExportService(AppSettings::shared()).generateSessionReport(*session) + QLatin1Char('\n'));
     return 0;
 }

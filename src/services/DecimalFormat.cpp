@@ -65,6 +65,12 @@ std::string jsonNumber(float value) { return jsonNumberOf(value); }
 std::string jsonNumber(double value) { return jsonNumberOf(value); }
 
 QString fixedDecimal(double value, int digits) {
-    // QString::asprintf formats in the C locale whatever LC_NUMERIC the process runs with.
-    return QString::asprintf("%.*f", digits, value);
+    // to_chars rounds the exact binary value as printf does (2.25 → "2.2"), but never reads
+    // LC_NUMERIC, which a Russian desktop sets to a decimal comma. QString::asprintf would round
+    // exact halves away from zero instead.
+    if (!std::isfinite(value))
+        return QString::fromStdString(defaultDecimalOf(value));
+    char buffer[400]; // the longest double in fixed point with a few decimals
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }

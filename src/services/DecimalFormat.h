@@ -16,5 +16,6 @@ std::string defaultDecimal(double value);
 std::string jsonNumber(float value);
 std::string jsonNumber(double value);
 
-/// Fixed point with `digits` decimals, as C's "%.1f" / "%.0f" in the C locale.
+/// Fixed point with `digits` decimals, as C's "%.1f" / "%.0f" in the C locale (exact halves of
+/// the binary value round to even); "nan"/"inf" for values that are not finite.
 QString fixedDecimal(double value, int digits);

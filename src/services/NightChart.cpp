@@ -17,6 +17,7 @@ const QColor kCard(Qt::white);
 const QColor kText(0x1C, 0x1C, 0x1E);
 const QColor kSecondary(0x6C, 0x6C, 0x70);
 const QColor kGrid(0xE5, 0xE5, 0xEA);
+const Palette kLight{kText, kSecondary, kGrid};
 
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
     QFont f(QStringLiteral("Noto Sans"));
@@ -24,8 +25,6 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
     f.setWeight(weight);
     return f;
 }
-
-std::optional<SnoreLevel> knownLevel(const QString& raw) { return enumFromRaw<SnoreLevel>(raw); }
 
 /// Where the chart puts things, from the picture size.
 struct Layout {
@@ -46,26 +45,6 @@ struct Layout {
     }
 };
 
-/// The longest span a chart draws. Values beyond it come only from damaged or foreign data;
-/// the cap keeps every time on the axis a valid date.
-constexpr double kMaxSeconds = 366.0 * 24 * 3600;
-
-/// True for a segment that lies inside the charted span (anything else is clipped away).
-bool charted(const SegmentPtr& segment, double seconds) {
-    const double start = segment->startTime();
-    return std::isfinite(start) && start >= 0 && start < seconds;
-}
-
-/// Seconds the chart spans: the night's length, or its last segment's end while it is open.
-double nightSeconds(SleepSession& s, const std::vector<SegmentPtr>& segments) {
-    double seconds = s.endDate() ? double(s.startDate().secsTo(*s.endDate())) : 0;
-    if (!s.endDate())
-        for (const SegmentPtr& segment : segments)
-            if (charted(segment, kMaxSeconds))
-                seconds = std::max(seconds, segment->startTime() + kSegmentSeconds);
-    return std::clamp(seconds, 60.0, kMaxSeconds);
-}
-
 QString scoreTitle(const SleepSession& s) {
     return QStringLiteral("Snore Score %1   ·   BreathFlow %2%   ·   BDI %3%4   ·   %5 %6")
         .arg(QString::asprintf("%.0f", double(s.snoreScore())))
@@ -82,83 +61,6 @@ QString subtitle(const SleepSession& s) {
     if (s.endDate())
         text += QStringLiteral(" — ") + s.endDate()->toLocalTime().toString(QStringLiteral("HH:mm"));
     return text + QStringLiteral("   ·   ") + s.formattedDuration() + QStringLiteral("   ·   ") + s.recordingMode();
-}
-
-/// Tick spacing that gives at most about ten labels.
-double tickStepSeconds(double seconds) {
-    for (int step : {60, 300, 900, 1800, 3600, 7200, 10800, 21600})
-        if (seconds / step <= 10)
-            return step;
-    return std::ceil(seconds / 10 / 86400) * 86400; // whole days
-}
-
-void drawTimeAxis(QPainter& p, const Layout& l, const QDateTime& start, double seconds) {
-    const double step = tickStepSeconds(seconds);
-    const qint64 startSecs = start.toLocalTime().toSecsSinceEpoch() + start.toLocalTime().offsetFromUtc();
-    const double offset = std::fmod(step - std::fmod(double(startSecs), step), step);
-    p.setFont(font(14));
-    // Counted, not accumulated: the number of ticks follows from the step, whatever the span.
-    for (int i = 0; i <= 11; ++i) {
-        const double t = offset + i * step;
-        if (t > seconds)
-            break;
-        const double x = l.plot.left() + t / seconds * l.plot.width();
-        p.setPen(QPen(kGrid, 1, Qt::DashLine));
-        p.drawLine(QPointF(x, l.plot.top()), QPointF(x, l.plot.bottom()));
-        p.drawLine(QPointF(x, l.strip.top() - 4), QPointF(x, l.strip.bottom() + 4));
-        p.setPen(kSecondary);
-        const QString label = start.addSecs(qint64(t)).toLocalTime().toString(QStringLiteral("HH:mm"));
-        p.drawText(QRectF(x - 40, l.plot.bottom() + 6, 80, 20), Qt::AlignHCenter | Qt::AlignTop, label);
-    }
-}
-
-void drawLevelAxis(QPainter& p, const Layout& l) {
-    p.setFont(font(14));
-    for (int db = 0; db <= int(kMaxDB); db += 15) {
-        const double y = l.plot.bottom() - db / kMaxDB * l.plot.height();
-        p.setPen(QPen(kGrid, 1));
-        p.drawLine(QPointF(l.plot.left(), y), QPointF(l.plot.right(), y));
-        p.setPen(kSecondary);
-        p.drawText(QRectF(l.plot.left() - 76, y - 10, 68, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 dB").arg(db));
-    }
-}
-
-void drawBars(QPainter& p, const Layout& l, const std::vector<SegmentPtr>& segments, double seconds) {
-    const double width = std::max(kSegmentSeconds / seconds * l.plot.width(), 1.5);
-    p.save();
-    p.setClipRect(l.plot);
-    for (const SegmentPtr& segment : segments) {
-        const auto level = knownLevel(segment->snoreLevel());
-        if (!level || *level == SnoreLevel::silence || !charted(segment, seconds))
-            continue;
-        const double energy = segment->energydB();
-        const double db = std::isfinite(energy) ? std::clamp(energy, 0.0, kMaxDB) : 0.0;
-        const double x = l.plot.left() + segment->startTime() / seconds * l.plot.width();
-        const double height = db / kMaxDB * l.plot.height();
-        QColor colour = levelColor(*level);
-        colour.setAlphaF(0.7f);
-        p.fillRect(QRectF(x, l.plot.bottom() - height, width, height), colour);
-    }
-    p.restore();
-}
-
-void drawBreathStrip(QPainter& p, const Layout& l, const std::vector<SegmentPtr>& segments, double seconds) {
-    QPainterPath clip;
-    clip.addRoundedRect(l.strip, 6, 6);
-    p.save();
-    p.setClipPath(clip);
-    p.fillRect(l.strip, kGrid);
-    const double width = std::max(kSegmentSeconds / seconds * l.strip.width(), 1.0);
-    for (const SegmentPtr& segment : segments) {
-        if (!charted(segment, seconds))
-            continue;
-        const auto label = enumFromRaw<BreathLabel>(segment->breathLabelRaw());
-        const double x = l.strip.left() + segment->startTime() / seconds * l.strip.width();
-        p.fillRect(QRectF(x, l.strip.top(), width + 0.5, l.strip.height()),
-                   breathColor(label.value_or(BreathLabel::normal)));
-    }
-    p.restore();
 }
 
 double drawLegendItem(QPainter& p, double x, double y, const QColor& colour, const QString& name) {
@@ -218,11 +120,151 @@ QColor breathColor(BreathLabel label) {
     return Qt::gray;
 }
 
-QImage render(SleepSession& session, QSize size) {
+namespace {
+
+/// The longest span a chart draws. Values beyond it come only from damaged or foreign data;
+/// the cap keeps every time on the axis a valid date.
+constexpr double kMaxSeconds = 366.0 * 24 * 3600;
+
+/// True for a segment that lies inside the charted span (anything else is clipped away).
+bool charted(const SegmentPtr& segment, double seconds) {
+    const double start = segment->startTime();
+    return std::isfinite(start) && start >= 0 && start < seconds;
+}
+
+} // namespace
+
+double tickStepSeconds(double seconds) {
+    for (int step : {60, 300, 900, 1800, 3600, 7200, 10800, 21600})
+        if (seconds / step <= 10)
+            return step;
+    return std::ceil(seconds / 10 / 86400) * 86400; // whole days
+}
+
+std::optional<SnoreLevel> plottedLevel(const SleepSegment& segment) {
+    const auto level = enumFromRaw<SnoreLevel>(segment.snoreLevel());
+    if (!level || *level == SnoreLevel::silence)
+        return std::nullopt;
+    return level;
+}
+
+std::vector<SegmentPtr> sortedSegments(SleepSession& session) {
     std::vector<SegmentPtr> segments = session.segments();
     std::stable_sort(segments.begin(), segments.end(),
                      [](const auto& a, const auto& b) { return a->startTime() < b->startTime(); });
+    return segments;
+}
+
+double nightSeconds(const SleepSession& s, const std::vector<SegmentPtr>& segments) {
+    double seconds = s.endDate() ? double(s.startDate().secsTo(*s.endDate())) : 0;
+    if (!s.endDate())
+        for (const SegmentPtr& segment : segments)
+            if (charted(segment, kMaxSeconds))
+                seconds = std::max(seconds, segment->startTime() + kSegmentSeconds);
+    return std::clamp(seconds, 60.0, kMaxSeconds);
+}
+
+void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, double seconds,
+                  const Palette& palette, int fontPixels, const QRectF& strip) {
+    const double step = tickStepSeconds(seconds);
+    const QDateTime local = start.toLocalTime();
+    const qint64 startSecs = local.toSecsSinceEpoch() + local.offsetFromUtc();
+    const double offset = std::fmod(step - std::fmod(double(startSecs), step), step);
+    p.setFont(font(fontPixels));
+    // Counted, not accumulated: the number of ticks follows from the step, whatever the span.
+    for (int i = 0; i <= 11; ++i) {
+        const double t = offset + i * step;
+        if (t > seconds)
+            break;
+        const double x = plot.left() + t / seconds * plot.width();
+        p.setPen(QPen(palette.grid, 1, Qt::DashLine));
+        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        if (!strip.isNull())
+            p.drawLine(QPointF(x, strip.top() - 4), QPointF(x, strip.bottom() + 4));
+        p.setPen(palette.secondary);
+        const QString label = start.addSecs(qint64(t)).toLocalTime().toString(QStringLiteral("HH:mm"));
+        p.drawText(QRectF(x - 40, plot.bottom() + 4, 80, fontPixels * 1.5), Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+}
+
+void drawLevelAxis(QPainter& p, const QRectF& plot, const Palette& palette, int fontPixels) {
+    p.setFont(font(fontPixels));
+    const double labelWidth = fontPixels * 4;
+    for (int db = 0; db <= int(kMaxDB); db += 15) {
+        const double y = plot.bottom() - db / kMaxDB * plot.height();
+        p.setPen(QPen(palette.grid, 1));
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        p.setPen(palette.secondary);
+        p.drawText(QRectF(plot.left() - labelWidth - 6, y - fontPixels, labelWidth, 2 * fontPixels),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 dB").arg(db));
+    }
+}
+
+namespace {
+QRectF unclippedBar(const QRectF& plot, const SleepSegment& segment, double seconds) {
+    const double width = std::max(kSegmentSeconds / seconds * plot.width(), 1.5);
+    const double energy = segment.energydB();
+    const double db = std::isfinite(energy) ? std::clamp(energy, 0.0, kMaxDB) : 0.0;
+    const double x = plot.left() + segment.startTime() / seconds * plot.width();
+    const double height = db / kMaxDB * plot.height();
+    return QRectF(x, plot.bottom() - height, width, height);
+}
+} // namespace
+
+QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds) {
+    const double start = segment.startTime();
+    if (!plottedLevel(segment) || !std::isfinite(start) || start < 0 || start >= seconds)
+        return {};
+    return unclippedBar(plot, segment, seconds).intersected(plot);
+}
+
+void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& segments,
+              double seconds, const SleepSegment* selected) {
+    p.save();
+    p.setClipRect(plot);
+    for (const SegmentPtr& segment : segments) {
+        const auto level = plottedLevel(*segment);
+        if (!level || !charted(segment, seconds))
+            continue;
+        QColor colour = levelColor(*level);
+        colour.setAlphaF(segment.get() == selected ? 1.0f : 0.7f);
+        p.fillRect(unclippedBar(plot, *segment, seconds), colour);
+    }
+    p.restore();
+}
+
+void drawBreathStrip(QPainter& p, const QRectF& strip, const std::vector<SegmentPtr>& segments,
+                     double seconds, const QColor& background) {
+    QPainterPath clip;
+    clip.addRoundedRect(strip, 6, 6);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(strip, background);
+    const double width = std::max(kSegmentSeconds / seconds * strip.width(), 1.0);
+    for (const SegmentPtr& segment : segments) {
+        if (!charted(segment, seconds))
+            continue;
+        const auto label = enumFromRaw<BreathLabel>(segment->breathLabelRaw());
+        const double x = strip.left() + segment->startTime() / seconds * strip.width();
+        p.fillRect(QRectF(x, strip.top(), width + 0.5, strip.height()),
+                   breathColor(label.value_or(BreathLabel::normal)));
+    }
+    p.restore();
+}
+
+void drawNight(QPainter& p, const QRectF& plot, const QRectF& strip, SleepSession& session,
+               const Palette& palette, int fontPixels) {
+    const std::vector<SegmentPtr> segments = sortedSegments(session);
     const double seconds = nightSeconds(session, segments);
+    drawLevelAxis(p, plot, palette, fontPixels);
+    drawTimeAxis(p, plot, session.startDate(), seconds, palette, fontPixels, strip);
+    drawBars(p, plot, segments, seconds);
+    drawBreathStrip(p, strip, segments, seconds, palette.grid);
+}
+
+Palette lightPalette() { return kLight; }
+
+QImage render(SleepSession& session, QSize size) {
     const Layout layout(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(kBackground);
@@ -233,10 +275,7 @@ QImage render(SleepSession& session, QSize size) {
     p.setBrush(kCard);
     p.drawRoundedRect(layout.card, 16, 16);
     drawTexts(p, layout, session);
-    drawLevelAxis(p, layout);
-    drawTimeAxis(p, layout, session.startDate(), seconds);
-    drawBars(p, layout, segments, seconds);
-    drawBreathStrip(p, layout, segments, seconds);
+    drawNight(p, layout.plot, layout.strip, session, kLight, 14);
     drawLegend(p, layout);
     p.end();
     return image;

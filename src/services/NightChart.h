@@ -6,8 +6,14 @@
 #include "models/RecordEnums.h"
 #include "models/SleepRecords.h"
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
+#include <QRectF>
 #include <QString>
+#include <optional>
+#include <vector>
+
+class QPainter;
 
 namespace NightChart {
 
@@ -16,6 +22,43 @@ namespace NightChart {
 QColor levelColor(SnoreLevel level);
 /// normal green, reduced yellow, low red.
 QColor breathColor(BreathLabel label);
+
+/// The frame colours of a chart: labels, secondary labels, grid lines.
+struct Palette {
+    QColor text, secondary, grid;
+};
+/// The picture's colours (a light card).
+Palette lightPalette();
+
+/// The night's segments by start time (stable; loads them).
+std::vector<SegmentPtr> sortedSegments(SleepSession& session);
+/// Seconds the chart spans: the night's length, or its last segment's end while it is open
+/// (at least a minute).
+double nightSeconds(const SleepSession& session, const std::vector<SegmentPtr>& sorted);
+/// The segment's level when it is drawn as a bar: a known level other than silence.
+std::optional<SnoreLevel> plottedLevel(const SleepSegment& segment);
+/// Seconds between time labels: at most about ten over the night.
+double tickStepSeconds(double seconds);
+
+/// The pieces every night chart is made of (the picture, the app's charts, the PDF report), each
+/// drawn into the given rectangle; x = seconds since the night's start over `seconds`.
+/// Horizontal grid lines and "N dB" labels left of the plot, 0 to 75 dB.
+void drawLevelAxis(QPainter& p, const QRectF& plot, const Palette& palette, int fontPixels);
+/// Dashed lines and "HH:mm" labels under the plot on whole steps of the local clock; the lines
+/// also cross `strip` when it is given.
+void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, double seconds,
+                  const Palette& palette, int fontPixels, const QRectF& strip = QRectF());
+/// One bar per plotted segment (height = dB, colour = level), at 0.7 opacity except `selected`.
+void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& sorted,
+              double seconds, const SleepSegment* selected = nullptr);
+/// Where drawBars puts the segment's bar, cut to the plot; empty when it draws none.
+QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds);
+/// The breathing strip: one slice per segment in its breathing label's colour.
+void drawBreathStrip(QPainter& p, const QRectF& strip, const std::vector<SegmentPtr>& sorted,
+                     double seconds, const QColor& background);
+/// Axes, bars and breathing strip of a whole night.
+void drawNight(QPainter& p, const QRectF& plot, const QRectF& strip, SleepSession& session,
+               const Palette& palette, int fontPixels);
 
 /// The chart of one night (loads its segments). Texts follow the language setting.
 QImage render(SleepSession& session, QSize size = QSize(1400, 640));

@@ -1,6 +1,6 @@
 #include "viewmodels/ReviewFormat.h"
+#include "services/DecimalFormat.h"
 #include <QLocale>
-#include <cstdio>
 #include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -22,25 +22,20 @@ icu::SimpleDateFormat* rowDateFormatter() {
     }();
     return formatter.get();
 }
-// The C library's printf: exact halves round to even (42.5 → "42"), where QString::asprintf
-// rounds them away from zero.
-QString cFormat(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromUtf8(text);
-}
 } // namespace
 
-QString formatScore(float value) { return cFormat("%.0f", double(value)); }
-QString formatPercent(float value) { return cFormat("%.0f%%", double(value)); }
-QString formatRating(float value) { return cFormat("%.1f", double(value)); }
+// Exact halves round to even as C's printf does (42.5 → "42").
+QString formatScore(float value) { return fixedDecimal(value, 0); }
+QString formatPercent(float value) { return fixedDecimal(value, 0) + QLatin1Char('%'); }
+QString formatRating(float value) { return fixedDecimal(value, 1); }
 
 QString formatSignedPercent(float value) {
-    return cFormat("%+.0f%%", value == 0 ? 0.0 : double(value));
+    const QString digits = fixedDecimal(value == 0 ? 0.0 : double(value), 0);
+    return (digits.startsWith(QLatin1Char('-')) ? digits : QLatin1Char('+') + digits) + QLatin1Char('%');
 }
 
 QString breathFlowRowText(float breathFlowScore) {
-    return cFormat("BF %.0f%%", double(breathFlowScore));
+    return QStringLiteral("BF ") + formatPercent(breathFlowScore);
 }
 
 QString nightCountText(long long count, bool english) {

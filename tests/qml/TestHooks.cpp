@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cmath>
+#include <QUuid>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
                      QObject* parent)
@@ -316,3 +317,55 @@ QString TestHooks::readTextFile(const QString& path) const {
 }
 
 QString TestHooks::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+QString TestHooks::seedAnalysedNight(double minutes, double snoringShare, int seed) {
+    const QString wav = QDir::temp().filePath(QStringLiteral("dormivox-test-night-%1-%2-%3.wav")
+                                                  .arg(minutes).arg(snoringShare).arg(seed));
+    QString error;
+    if (!writeDemoNightWav(wav, {minutes / 60.0, std::uint64_t(seed), snoringShare, 22050}, &error))
+        return {};
+    NightOptions options;
+    options.recordingMode = QStringLiteral("Snore Only");
+    options.start = QDateTime(QDate(2025, 3, 12), QTime(23, 10));
+    const NightResult result = NightPipeline(store_.mainContext()).analyzeFile(wav, options);
+    QFile::remove(wav);
+    return result.session ? result.session->idString() : QString();
+}
+
+void TestHooks::setNightValue(const QString& id, const QString& field, const QVariant& value) {
+    const SessionPtr night = storedNight(store_, id);
+    if (!night)
+        return;
+    if (field == QLatin1String("bdi"))
+        night->setBdi(value.toFloat());
+    else if (field == QLatin1String("breathFlowScore"))
+        night->setBreathFlowScore(value.toFloat());
+    else if (field == QLatin1String("endDate"))
+        night->setEndDate(value.isNull() ? std::nullopt : std::optional<QDateTime>(value.toDateTime()));
+    else if (field == QLatin1String("factorIDs"))
+        night->setFactorIDs(value.toStringList());
+    else if (field == QLatin1String("silent")) {
+        // Every segment becomes silence at the same time and level.
+        const std::vector<SegmentPtr> segments = night->segments();
+        for (const SegmentPtr& segment : segments) {
+            night->removeSegment(segment);
+            night->addSegment(std::make_shared<SleepSegment>(segment->startTime(), SnoreLevel::silence,
+                                                             BreathLabel::normal, segment->energydB()));
+        }
+    } else if (field == QLatin1String("clipCount")) {
+        const auto clips = night->audioSamples();
+        for (std::size_t i = std::size_t(std::max(0, value.toInt())); i < clips.size(); ++i)
+            night->removeAudioSample(clips[i]);
+    }
+    store_.mainContext().save();
+    edited_.push_back(night);
+}
+
+QStringList TestHooks::playedFiles() const {
+    QStringList paths;
+    for (const auto& player : clipPlayers().made)
+        paths.append(player->path);
+    return paths;
+}
+
+void TestHooks::resetPlayers() { clipPlayers().made.clear(); }

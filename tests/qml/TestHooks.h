@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <memory>
 
 class AudioRecordingService;
@@ -85,6 +86,16 @@ public:
     /// The player reached its end by itself.
     Q_INVOKABLE void finishPlayer(int index);
 
+    /// A night analysed by the real pipeline from a generated recording of `minutes` (5-s clips
+    /// of every snoring segment); its id. The same arguments give the same night.
+    Q_INVOKABLE QString seedAnalysedNight(double minutes, double snoringShare, int seed);
+    /// Edits a stored night for the cases a recording cannot make: "bdi", "breathFlowScore",
+    /// "endDate" (null: none), "factorIDs", "clipCount" (keeps the first n clips), "silent" (every segment silence).
+    Q_INVOKABLE void setNightValue(const QString& id, const QString& field, const QVariant& value);
+    /// Files the screens opened for playing, in order.
+    Q_INVOKABLE QStringList playedFiles() const;
+    Q_INVOKABLE void resetPlayers();
+
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
@@ -92,4 +103,5 @@ private:
     QTemporaryDir recordings_;
     AudioRecordingService* realCapture_ = nullptr;
     std::unique_ptr<HealthKitService> health_;
+    std::vector<std::shared_ptr<class SleepSession>> edited_; ///< edits live in these objects
 };

@@ -27,6 +27,11 @@ TEST(DecimalFormatTest, DefaultDecimalIsShortestWithFractionAndExponentBounds) {
 TEST(DecimalFormatTest, FixedIgnoresTheProcessLocale) {
     EXPECT_EQ(fixedDecimal(3.27, 1), QStringLiteral("3.3"));
     EXPECT_EQ(fixedDecimal(91.6, 0), QStringLiteral("92"));
+    // Exact binary halves round to even, as printf does; 2.35 lies just above its half.
+    EXPECT_EQ(fixedDecimal(2.25, 1), QStringLiteral("2.2"));
+    EXPECT_EQ(fixedDecimal(12.5, 0), QStringLiteral("12"));
+    EXPECT_EQ(fixedDecimal(13.5, 0), QStringLiteral("14"));
+    EXPECT_EQ(fixedDecimal(2.35, 1), QStringLiteral("2.4"));
     EXPECT_EQ(jsonNumber(std::nanf("")), "null");
 }
 

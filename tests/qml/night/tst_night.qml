@@ -29,6 +29,17 @@ TestCase {
         verify(found !== null, name)
         return found
     }
+    // The names on the catalogue chips under a results card.
+    function chipNames(root) {
+        let names = []
+        const kids = root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            if (typeof kids[i].name === "string" && kids[i].visible)
+                names.push(kids[i].name)
+            names = names.concat(chipNames(kids[i]))
+        }
+        return names
+    }
     function litBars(face) {
         let lit = 0
         for (let i = 0; i < 30; ++i)
@@ -116,11 +127,12 @@ TestCase {
         // The stored night's results, then back to a fresh preparation face.
         tryCompare(screen.resultsCover, "visible", true)
         const results = screen.resultsCover.contentItem.item
-        tryVerify(() => find(results, "resultsFactors").text.indexOf("Alcohol") >= 0, 2000)
-        const factors = find(results, "resultsFactors").text
-        verify(factors.indexOf("Stress") >= 0 && factors.indexOf("Nasal strip") >= 0, factors)
-        verify(find(results, "resultsDuration").text.length > "Duration: ".length)
-        mouseClick(find(results, "resultsDone"))
+        tryVerify(() => chipNames(find(results, "factorsCard")).indexOf("Alcohol") >= 0, 2000)
+        const factors = chipNames(find(results, "factorsCard"))
+        verify(factors.indexOf("Stress") >= 0, factors)
+        verify(chipNames(find(results, "remediesCard")).indexOf("Nasal strip") >= 0)
+        verify(/\d/.test(find(results, "duration").text), find(results, "duration").text)
+        mouseClick(find(results, "closeButton"))
         tryCompare(screen.resultsCover, "visible", false)
         verify(find(screen, "preparationFace").visible)
         compare(find(screen, "factorsCardValue").text, "0 selected")

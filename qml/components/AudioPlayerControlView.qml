@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Dormivox
+
+// The clip player: the current clip's time, level and length, progress, previous/play/next,
+// the position, and the "not snoring" and protection buttons.
+Column {
+    id: player
+    property var viewModel
+    property var texts // SessionDetailTexts
+    readonly property var clip: texts.clip
+    spacing: 12
+
+    Row {
+        spacing: 10
+        Text {
+            objectName: "clipTimestamp"
+            text: player.clip.formattedTimestamp || ""
+            font.pixelSize: 12
+            font.family: "monospace"
+            color: Theme.text
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Icon { name: player.clip.levelIcon || "speaker.wave.1.fill"; size: 14; color: Theme.levelColor(player.clip.level || "Quiet") }
+        Text {
+            text: player.clip.levelName || ""
+            font.pixelSize: 12
+            color: Theme.levelColor(player.clip.level || "Quiet")
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: player.clip.formattedDuration || ""
+            font.pixelSize: 12
+            color: Theme.secondaryText
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    ProgressBar {
+        objectName: "clipProgress"
+        width: parent.width
+        from: 0; to: 1
+        value: player.viewModel.playbackProgress
+        Material.accent: Theme.systemColor("cyan")
+    }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 32
+        PlayerButton {
+            objectName: "previousButton"
+            icon: "backward.fill"
+            enabled: player.viewModel.currentSampleIndex > 0
+            onClicked: player.viewModel.previousSample()
+        }
+        PlayerButton {
+            objectName: "playButton"
+            icon: player.viewModel.isPlayingAudio ? "pause.circle.fill" : "play.circle.fill"
+            size: 44
+            tint: Theme.systemColor("cyan")
+            onClicked: player.viewModel.isPlayingAudio ? player.viewModel.stopPlayback() : player.viewModel.playCurrentSample()
+        }
+        PlayerButton {
+            objectName: "nextButton"
+            icon: "forward.fill"
+            enabled: player.viewModel.currentSampleIndex < player.viewModel.sampleCount - 1
+            onClicked: player.viewModel.nextSample()
+        }
+    }
+    Text {
+        objectName: "clipPosition"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: texts.formattedPosition
+        font.pixelSize: 12
+        color: Theme.secondaryText
+    }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 16
+        CapsuleButton {
+            objectName: "notSnoringButton"
+            text: Texts.t("Not snoring", "Не храп")
+            icon: "xmark.circle"
+            tint: Theme.systemColor("red")
+            onClicked: player.viewModel.markNotSnoringAt(player.viewModel.currentSampleIndex)
+        }
+        CapsuleButton {
+            objectName: "protectButton"
+            text: player.clip.isProtected ? Texts.t("Protected", "Защищено") : Texts.t("Protect", "Защитить")
+            icon: player.clip.isProtected ? "lock.fill" : "lock.open"
+            tint: Theme.systemColor("blue")
+            onClicked: player.viewModel.toggleProtectionAt(player.viewModel.currentSampleIndex)
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Dormivox
+
+// Stars 1…maxRating; tapping star i sets the rating to i (tapping the current value sets it again).
+Row {
+    id: stars
+    property int rating
+    property int maxRating: 5
+    property real starSize: 32
+    signal rated(int value)
+    spacing: 8
+
+    Repeater {
+        model: Math.max(1, stars.maxRating)
+        Icon {
+            required property int index
+            objectName: "star" + (index + 1)
+            name: stars.rating >= index + 1 ? "star.fill" : "star"
+            color: stars.rating >= index + 1 ? Theme.systemColor("yellow") : Theme.alpha(Theme.systemColor("gray"), 0.4)
+            size: stars.starSize
+            Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            TapHandler { onTapped: stars.rated(index + 1) }
+        }
+    }
+}

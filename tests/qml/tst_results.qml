@@ -1,0 +1,219 @@
+import QtQuick
+import QtTest
+import Dormivox
+import DormivoxTest
+
+// A night's results as a person meets them, over nights analysed from generated recordings.
+Item {
+    id: stage
+    width: 390
+    height: 3200
+
+TestCase {
+    id: test
+    name: "Results"
+    when: windowShown
+
+    Component { id: detail; SessionDetailView { width: 390; height: 3200 } }
+
+    property string snoringNight
+
+    function initTestCase() {
+        snoringNight = TestHooks.seedAnalysedNight(4, 0.6, 7)
+        verify(snoringNight !== "")
+    }
+    function init() {
+        TestHooks.resetSettings()
+        AppSettings.appLanguage = "en"
+        TestHooks.resetPlayers()
+    }
+
+    function findByName(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        const kids = root.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        if (root.contentItem && root.contentItem !== root)
+            return findByName(root.contentItem, name)
+        return null
+    }
+    function sameColor(a, b) {
+        const x = Qt.color(a), y = Qt.color(b)
+        return Math.abs(x.r - y.r) < 0.004 && Math.abs(x.g - y.g) < 0.004 && Math.abs(x.b - y.b) < 0.004
+    }
+    function open(id, afterNight) {
+        return createTemporaryObject(detail, stage, { sessionId: id, openedAfterNight: afterNight || false })
+    }
+    function freshNight(seed) {
+        const id = TestHooks.seedAnalysedNight(1, 0.6, seed)
+        verify(id !== "")
+        return id
+    }
+    function seconds(hhmmss) {
+        const p = hhmmss.split(":").map(Number)
+        return p[0] * 3600 + p[1] * 60 + p[2]
+    }
+
+    function test_closeButton_data() {
+        return [ { tag: "from history", afterNight: false }, { tag: "after a night", afterNight: true } ]
+    }
+    function test_closeButton(data) {
+        const view = open(snoringNight, data.afterNight)
+        const close = findByName(view, "closeButton")
+        compare(close.visible, data.afterNight)
+        if (!data.afterNight)
+            return
+        const spy = createTemporaryQmlObject("import QtTest; SignalSpy {}", test)
+        spy.target = view
+        spy.signalName = "closed"
+        mouseClick(close)
+        compare(spy.count, 1)
+    }
+
+    function test_headerWithAndWithoutEnd() {
+        const id = freshNight(11)
+        let view = open(id)
+        verify(findByName(view, "endTime").visible)
+        compare(findByName(view, "startTime").text, "23:10")
+        compare(findByName(view, "duration").text, "0h 01min")
+        view.destroy()
+        TestHooks.setNightValue(id, "endDate", null)
+        view = open(id)
+        verify(!findByName(view, "endTime").visible)
+        compare(findByName(view, "startTime").text, "23:10")
+        compare(findByName(view, "duration").text, "--:--")
+    }
+
+    function test_clipCount_data() {
+        return [ { tag: "no clips", count: 0 }, { tag: "one clip", count: 1 } ]
+    }
+    function test_clipCount(data) {
+        const id = freshNight(21 + data.count)
+        TestHooks.setNightValue(id, "clipCount", data.count)
+        const view = open(id)
+        compare(findByName(view, "noSamples").visible, data.count === 0)
+        compare(findByName(view, "audioPlayer").visible, data.count > 0)
+        if (data.count === 1) {
+            verify(!findByName(view, "previousButton").enabled)
+            verify(!findByName(view, "nextButton").enabled)
+            compare(findByName(view, "clipPosition").text, "1 / 1")
+        }
+    }
+
+    function test_bdi_data() {
+        return [ { tag: "12 is not elevated", bdi: 12, elevated: false, text: "BDI: 12.0/hr" },
+                 { tag: "12.1 is elevated", bdi: 12.1, elevated: true, text: "BDI: 12.1/hr" } ]
+    }
+    function test_bdi(data) {
+        const id = freshNight(31)
+        TestHooks.setNightValue(id, "bdi", data.bdi)
+        const view = open(id)
+        const text = findByName(view, "bdiText")
+        compare(text.text, data.text)
+        verify(sameColor(text.color, data.elevated ? Theme.systemColor("red") : Theme.text))
+        compare(findByName(view, "bdiElevated").visible, data.elevated)
+    }
+
+    function test_breathFlow_data() {
+        return [ { tag: "90 is stable", score: 90, verdict: "Stable" },
+                 { tag: "89.9 is not", score: 89.9, verdict: "Unstable" } ]
+    }
+    function test_breathFlow(data) {
+        const id = freshNight(41)
+        TestHooks.setNightValue(id, "breathFlowScore", data.score)
+        const view = open(id)
+        compare(findByName(view, "breathFlowVerdict").text, data.verdict)
+    }
+
+    function test_factorChips_data() {
+        return [ { tag: "only custom", ids: ["6F1C2A8E-0000-4000-8000-000000000001"], chips: 0 },
+                 { tag: "built-in and custom", ids: ["alcohol", "6F1C2A8E-0000-4000-8000-000000000001"], chips: 1 } ]
+    }
+    function test_factorChips(data) {
+        const id = freshNight(51)
+        TestHooks.setNightValue(id, "factorIDs", data.ids)
+        const view = open(id)
+        const card = findByName(view, "factorsCard")
+        verify(card.visible)
+        let chips = 0
+        const flow = card.children[0].children[1]
+        for (let i = 0; i < flow.children.length; ++i)
+            if (flow.children[i].name !== undefined)
+                ++chips
+        compare(chips, data.chips)
+        verify(!findByName(view, "remediesCard").visible)
+    }
+
+    function test_tapOnChartPlaysTheNearestSegmentsClip() {
+        const view = open(snoringNight)
+        const chart = findByName(view, "snoreChart")
+        verify(chart.plottedCount > 0)
+        verify(!findByName(view, "selectionLine").visible)
+        // Taps across the night: each selects a bar; a clip within 30 s of it plays.
+        for (let f = 0.05; f < 1 && TestHooks.playedFiles().length === 0; f += 0.05) {
+            mouseClick(chart, chart.xForTime(f * 240), chart.height / 2)
+            verify(chart.hasSelection)
+            verify(Math.abs(chart.selectedStartTime - f * 240) < 30)
+        }
+        verify(findByName(view, "selectionLine").visible)
+        // The selected bar stands over the chart where its segment starts, in its level's colour.
+        const bar = findByName(view, "selectedBar")
+        verify(bar.visible && bar.height > 0)
+        verify(Math.abs(bar.x - chart.xForTime(chart.selectedStartTime)) < 1, bar.x)
+        verify(sameColor(bar.color, chart.selectedLevelColor))
+        compare(TestHooks.playedFiles().length, 1)
+        const played = seconds(findByName(view, "clipTimestamp").text)
+        verify(Math.abs(played - chart.selectedStartTime) < 31, played + " vs " + chart.selectedStartTime)
+        compare(findByName(view, "playButton").icon, "pause.circle.fill")
+    }
+
+    function test_silentNightChartIgnoresTaps() {
+        const id = freshNight(61)
+        TestHooks.setNightValue(id, "silent", true)
+        const view = open(id)
+        const chart = findByName(view, "snoreChart")
+        compare(chart.plottedCount, 0)
+        mouseClick(chart, chart.width / 2, chart.height / 2)
+        verify(!chart.hasSelection)
+        verify(!findByName(view, "selectedBar").visible)
+        compare(TestHooks.playedFiles().length, 0)
+    }
+
+    function test_notSnoringChangesTheScoreShown() {
+        const id = freshNight(71)
+        const view = open(id)
+        const score = findByName(view, "largeScore")
+        const before = score.text
+        const position = findByName(view, "clipPosition").text
+        mouseClick(findByName(view, "notSnoringButton"))
+        verify(score.text !== before, "score stayed " + before)
+        verify(findByName(view, "clipPosition").text !== position)
+    }
+
+    function test_textsFollowTheLanguageAtOnce() {
+        const view = open(snoringNight)
+        const rate = findByName(view, "breathingRate")
+        verify(rate.text.endsWith(" br/min"))
+        AppSettings.appLanguage = "ru"
+        verify(rate.text.endsWith(" вд/мин"))
+        compare(findByName(view, "screenTitle").text, "Результаты сессии")
+        verify(findByName(view, "nightDate").text.endsWith(" г."))
+    }
+
+    function test_starsSetTheRating() {
+        const id = freshNight(81)
+        const view = open(id)
+        const stars = findByName(view, "restRating")
+        mouseClick(findByName(stars, "star4"))
+        compare(stars.rating, 4)
+        compare(findByName(stars, "star4").name, "star.fill")
+        compare(findByName(stars, "star5").name, "star")
+    }
+}
+}
