@@ -237,11 +237,15 @@ int runDelete(const QStringList& args) {
                       QStringLiteral("Keep the night; delete only its audio files.")});
     if (auto exit = c.start(args, 1, 1))
         return *exit;
-    const SessionPtr session = findSession(c.context(), c.line.positional().first());
+    // A damaged night's clip rows are not loaded, so dropping only its audio would leave rows
+    // naming deleted files: that night can only go whole.
+    const bool audioOnly = c.line.isSet(QStringLiteral("audio-only"));
+    const QString id = c.line.positional().first();
+    const SessionPtr session = audioOnly ? findWholeSession(c.context(), id) : findSession(c.context(), id);
     if (!session)
         return kExitFailure;
     SessionAudioStorage(AppLogger::shared()).deleteSessionAudio(session->id());
-    if (c.line.isSet(QStringLiteral("audio-only"))) {
+    if (audioOnly) {
         const auto clips = session->audioSamples(); // copy: detaching edits the list
         for (const AudioSamplePtr& clip : clips)
             session->removeAudioSample(clip);

@@ -186,6 +186,7 @@ TEST_F(CliBadInput, DamagedNightIsAnErrorNamingItNeverData) {
         {S("report"), S(kIdA)},
         {S("export-csv"), S(kIdA), S("-o"), csv},
         {S("chart"), S(kIdA), S("-o"), cli_.path(S("a.png"))},
+        {S("delete"), S(kIdA), S("--audio-only")},
     };
     for (const QStringList& args : reads) {
         SCOPED_TRACE(args.first().toStdString());
