@@ -42,6 +42,7 @@ ColumnLayout {
             objectName: "importBackupButton"
             symbol: "square.and.arrow.down"
             text: Texts.t("Import from backup", "Импорт из бэкапа")
+            enabled: !Exports.busy
             onClicked: sections.importRequested()
         }
         CaptionLabel {

@@ -105,13 +105,17 @@ Item {
         nameFilters: [Texts.t("JSON files (*.json)", "Файлы JSON (*.json)")]
         onAccepted: screen.importFile(selectedFile)
     }
-    /// Restores a backup and shows the outcome (also what the tests call instead of the dialog).
-    function importFile(url) {
-        const result = Exports.importBackup(url)
-        importAlert.title = result.title
-        importAlert.message = result.message
-        importAlert.succeeded = result.ok
-        importAlert.open()
+    /// Starts restoring a backup; the outcome shows when it is done (also what the tests call
+    /// instead of the dialog).
+    function importFile(url) { Exports.importBackup(url) }
+    Connections {
+        target: Exports
+        function onImportFinished(result) {
+            importAlert.title = result.title
+            importAlert.message = result.message
+            importAlert.succeeded = result.ok
+            importAlert.open()
+        }
     }
 
     AlertDialog {

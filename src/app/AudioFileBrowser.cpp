@@ -175,14 +175,38 @@ const AudioFileItem* AudioFileBrowser::file(const QString& fileId) const {
     return nullptr;
 }
 
-void AudioFileBrowser::togglePlayback(const QString& fileId) {
-    if (playingFile_ == fileId && !fileId.isEmpty()) {
-        stopPlayback();
-        return;
-    }
-    stopPlayback();
+namespace {
+struct PreparedPlayer {
+    std::unique_ptr<AudioPlayer> player;
     QString error;
-    std::unique_ptr<AudioPlayer> player = players().create(fileId, &error);
+};
+} // namespace
+
+void AudioFileBrowser::togglePlayback(const QString& fileId) {
+    const bool current = playingFile_ == fileId || preparingFile_ == fileId;
+    stopPlayback();
+    if (current || fileId.isEmpty())
+        return;
+    // Decoding a clip takes far longer than a frame; a newer choice makes this one stale.
+    auto token = std::make_shared<int>(0);
+    playToken_ = token;
+    preparingFile_ = fileId;
+    runOffMainThread(this,
+                     [fileId, factory = &players()] {
+                         PreparedPlayer prepared;
+                         prepared.player = factory->create(fileId, &prepared.error);
+                         return prepared;
+                     },
+                     [token, fileId](AudioFileBrowser* self, PreparedPlayer prepared) {
+                         if (self->playToken_ == token)
+                             self->startPlayback(fileId, std::move(prepared.player), prepared.error);
+                     });
+}
+
+void AudioFileBrowser::startPlayback(const QString& fileId, std::unique_ptr<AudioPlayer> player,
+                                     QString error) {
+    playToken_.reset();
+    preparingFile_.clear();
     if (player && !player->play())
         error = player->errorString();
     if (!player || !error.isEmpty()) {
@@ -209,6 +233,8 @@ void AudioFileBrowser::tick() {
 }
 
 void AudioFileBrowser::stopPlayback() {
+    playToken_.reset();
+    preparingFile_.clear();
     if (timer_) {
         scheduler().cancel(timer_);
         timer_ = 0;

@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE void loadFiles();
     /// Expands the folder, or collapses it when it is the expanded one.
     Q_INVOKABLE void toggleExpanded(const QString& sessionId);
+    /// Plays the file (decoded on a worker, then started), or stops it when it is the one
+    /// playing or being prepared.
     Q_INVOKABLE void togglePlayback(const QString& fileId);
     Q_INVOKABLE void stopPlayback();
     /// Moves the playing file to `fraction` (0…1) of its length.
@@ -74,6 +76,7 @@ private:
     void applyDurations(const QString& sessionId, const QHash<QString, double>& durations);
     const AudioSessionFolder* folder(const QString& sessionId) const;
     const AudioFileItem* file(const QString& fileId) const;
+    void startPlayback(const QString& fileId, std::unique_ptr<AudioPlayer> player, QString error);
     void tick();
     void setProgress(double value);
 
@@ -84,6 +87,8 @@ private:
     QString expanded_;
     std::unique_ptr<AudioPlayer> player_;
     QString playingFile_;
+    QString preparingFile_;
+    std::shared_ptr<int> playToken_;
     double progress_ = 0;
     quint64 timer_ = 0;
     std::shared_ptr<int> loadToken_;

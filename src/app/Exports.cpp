@@ -1,9 +1,13 @@
 #include "app/Exports.h"
 #include "app/AppContext.h"
+#include "app/OffMainThread.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "models/ModelContext.h"
 #include "services/ExportService.h"
+#include "services/ImportTarget.h"
+#include <chrono>
+#include <future>
 
 Exports::Exports(QObject* parent) : QObject(parent) {}
 
@@ -37,18 +41,87 @@ QString Exports::backup() {
         .value_or(QString());
 }
 
-QVariantMap Exports::importBackup(const QUrl& file) {
+namespace {
+// Carries each store call of an import running on a worker to the main thread, which owns the
+// context, and waits for it; a frame is drawn between two nights. Gives up when the app is
+// closing, as the main thread then runs no more events.
+class MainThreadImportTarget final : public ImportTarget {
+public:
+    explicit MainThreadImportTarget(ModelContext* context)
+        : inner_(std::make_shared<ContextImportTarget>(*context)), context_(context) {}
+    bool beginBatch() override {
+        return onMain([](ContextImportTarget& t) { return t.beginBatch(); }, false);
+    }
+    bool contains(const QUuid& id) override {
+        return onMain([id](ContextImportTarget& t) { return t.contains(id); }, true);
+    }
+    bool store(const SessionPtr& night) override {
+        return onMain([night](ContextImportTarget& t) { return t.store(night); }, false);
+    }
+    bool commitBatch() override {
+        return onMain([](ContextImportTarget& t) { return t.commitBatch(); }, false);
+    }
+    void rollbackBatch() override {
+        onMain([](ContextImportTarget& t) { t.rollbackBatch(); return true; }, false);
+    }
+    QString lastError() override {
+        return onMain([](ContextImportTarget& t) { return t.lastError(); }, QString());
+    }
+
+private:
+    // The call keeps what it uses alive: after a give-up it may still run.
+    template <typename F, typename R> R onMain(F call, R unanswered) {
+        auto answer = std::make_shared<std::promise<R>>();
+        std::future<R> future = answer->get_future();
+        QMetaObject::invokeMethod(context_, [answer, call, inner = inner_] {
+            answer->set_value(call(*inner));
+        }, Qt::QueuedConnection);
+        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (QCoreApplication::closingDown())
+                return unanswered;
+        return future.get();
+    }
+
+    std::shared_ptr<ContextImportTarget> inner_;
+    ModelContext* context_;
+};
+} // namespace
+
+bool Exports::importBackup(const QUrl& file) {
+    if (busy_)
+        return false;
     ModelContext* context = AppContext::current().mainContext;
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.path();
-    const bool ok = context && !path.isEmpty() &&
-                    ExportService::shared().importFullBackup(path, *context, AppSettings::shared());
+    busy_ = true;
+    emit busyChanged();
+    if (!context || path.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { finishImport(false); }, Qt::QueuedConnection);
+        return true;
+    }
+    runOffMainThread(this,
+                     [path, context] {
+                         MainThreadImportTarget target(context);
+                         return ExportService::importNights(path, target);
+                     },
+                     [](Exports* self, ImportReport report) {
+                         if (report.ok)
+                             report.settings.applyTo(AppSettings::shared());
+                         self->finishImport(report.ok);
+                     });
+    return true;
+}
+
+void Exports::finishImport(bool ok) {
+    busy_ = false;
+    emit busyChanged();
     if (ok)
-        return {{"ok", true},
-                {"title", localized("Import successful", "Импорт выполнен успешно")},
-                {"message", localized("All sessions restored successfully",
-                                      "Все сессии успешно восстановлены")}};
-    return {{"ok", false},
-            {"title", localized("Import error", "Ошибка импорта")},
-            {"message", localized("Could not read the file. Check the format.",
-                                  "Не удалось прочитать файл. Проверьте формат.")}};
+        emit importFinished({{"ok", true},
+                             {"title", localized("Import successful", "Импорт выполнен успешно")},
+                             {"message", localized("All sessions restored successfully",
+                                                   "Все сессии успешно восстановлены")}});
+    else
+        emit importFinished({{"ok", false},
+                             {"title", localized("Import error", "Ошибка импорта")},
+                             {"message", localized("Could not read the file. Check the format.",
+                                                   "Не удалось прочитать файл. Проверьте формат.")}});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The export service as the screens call it: a night's CSV and text report, one CSV of every
 // night, the JSON backup and its import, all on the app's store and settings. Files go to the
-// temporary directory; the screens hand them to ShareMenu.
+// temporary directory; the screens hand them to ShareMenu. The import reads the file on a worker.
 #include <QObject>
 #include <QQmlEngine>
 #include <QUrl>
@@ -12,6 +12,8 @@ class Exports : public QObject {
     Q_DISABLE_COPY_MOVE(Exports)
     QML_ELEMENT
     QML_SINGLETON
+    /// An import is running.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
 public:
     explicit Exports(QObject* parent = nullptr);
 
@@ -23,7 +25,17 @@ public:
     Q_INVOKABLE QString allNightsCSV();
     /// Every night and the main settings as JSON: the file's path, empty on failure.
     Q_INVOKABLE QString backup();
-    /// Restores a backup (a file URL or a path). Returns {ok, title, message}: the texts of the
-    /// alert to show, in the current language.
-    Q_INVOKABLE QVariantMap importBackup(const QUrl& file);
+    /// Starts restoring a backup (a file URL or a path); false while another import runs.
+    /// importFinished brings {ok, title, message}: the texts of the alert to show, in the
+    /// language of that moment.
+    Q_INVOKABLE bool importBackup(const QUrl& file);
+    bool busy() const { return busy_; }
+
+signals:
+    void busyChanged();
+    void importFinished(const QVariantMap& result);
+
+private:
+    void finishImport(bool ok);
+    bool busy_ = false;
 };

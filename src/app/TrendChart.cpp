@@ -1,4 +1,5 @@
 #include "app/TrendChart.h"
+#include "app/AttachTrends.h"
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -85,14 +86,8 @@ TrendChart::TrendChart(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void TrendChart::setViewModel(QObject* viewModel) {
-    auto* trends = qobject_cast<TrendsViewModel*>(viewModel);
-    if (trends == viewModel_)
+    if (!attachTrends(this, viewModel_, viewModel, &TrendChart::pointsChanged))
         return;
-    if (viewModel_)
-        disconnect(viewModel_, nullptr, this, nullptr);
-    viewModel_ = trends;
-    if (trends)
-        connect(trends, &TrendsViewModel::trendsChanged, this, &TrendChart::pointsChanged);
     emit viewModelChanged();
     emit pointsChanged();
 }

@@ -1,4 +1,5 @@
 #include "app/TrendsTexts.h"
+#include "app/AttachTrends.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "viewmodels/ReviewFormat.h"
@@ -27,14 +28,8 @@ TrendsTexts::TrendsTexts(QObject* parent) : QObject(parent) {
 }
 
 void TrendsTexts::setViewModel(QObject* viewModel) {
-    auto* trends = qobject_cast<TrendsViewModel*>(viewModel);
-    if (trends == viewModel_)
+    if (!attachTrends(this, viewModel_, viewModel, &TrendsTexts::changed))
         return;
-    if (viewModel_)
-        disconnect(viewModel_, nullptr, this, nullptr);
-    viewModel_ = trends;
-    if (trends)
-        connect(trends, &TrendsViewModel::trendsChanged, this, &TrendsTexts::changed);
     emit viewModelChanged();
     emit changed();
 }

@@ -8,6 +8,23 @@ LearnArticle learnArticle(const char* id, const char* title, const char* subtitl
             QString::fromUtf8(iconName), QString::fromUtf8(color), QString::fromUtf8(content)};
 }
 
+QList<LearnArticle> remedyCardsWith(const std::array<RemedyCardText, 5>& texts) {
+    struct Look {
+        const char* id;
+        const char* iconName;
+    };
+    static constexpr std::array<Look, 5> looks{{{"r_nasal_strip", "bandage.fill"},
+                                                {"r_cpap", "wind"},
+                                                {"r_mouthguard", "mouth.fill"},
+                                                {"r_exercises", "figure.cooldown"},
+                                                {"r_humidifier", "humidity.fill"}}};
+    QList<LearnArticle> cards;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        cards.append(learnArticle(looks[i].id, texts[i].title, "", looks[i].iconName, "green",
+                                  texts[i].content));
+    return cards;
+}
+
 const QList<LearnArticle>& LearnContent::articles(const QString& appLanguage) {
     return isEnglishLanguage(appLanguage) ? articlesEN() : articlesRU();
 }

@@ -4,6 +4,7 @@
 // one is handed out follows the language setting at each call.
 #include <QList>
 #include <QString>
+#include <array>
 
 struct LearnArticle {
     QString id;       ///< the same in both languages
@@ -30,3 +31,12 @@ const QList<LearnArticle>& remedyCards();
 /// Builds an entry from UTF-8 texts (the two language files).
 LearnArticle learnArticle(const char* id, const char* title, const char* subtitle,
                           const char* iconName, const char* color, const char* content);
+
+/// A remedy card's texts in one language (UTF-8).
+struct RemedyCardText {
+    const char* title;
+    const char* content;
+};
+/// The five remedy cards in one language: nasal strips, CPAP, oral appliances, throat exercises,
+/// humidifier. Ids, icons and colours are the same in both.
+QList<LearnArticle> remedyCardsWith(const std::array<RemedyCardText, 5>& texts);

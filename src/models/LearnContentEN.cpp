@@ -157,23 +157,22 @@ const QList<LearnArticle>& LearnContent::articlesEN() {
 }
 
 const QList<LearnArticle>& LearnContent::remedyCardsEN() {
-    static const QList<LearnArticle> list{
-        learnArticle("r_nasal_strip", "Nasal Strips", "", "bandage.fill", "green",
-                "Mechanically widen the nostrils, improving nasal breathing. Effective for snoring "
-                "caused by nasal congestion."),
-        learnArticle("r_cpap", "CPAP Therapy", "", "wind", "green",
-                "The device creates continuous positive airway pressure. The gold standard for "
-                "treating sleep apnea. Prescribed by a doctor."),
-        learnArticle("r_mouthguard", "Oral Appliances", "", "mouth.fill", "green",
-                "Mouthguards and mandibular advancement devices push the lower jaw forward, "
-                "widening the airway. Custom-made by a dentist."),
-        learnArticle("r_exercises", "Throat Exercises", "", "figure.cooldown", "green",
-                "Myofunctional therapy strengthens tongue and throat muscles. 10-15 minutes of "
-                "exercises daily can reduce snoring by 36-59% in 3 months."),
-        learnArticle("r_humidifier", "Humidifier", "", "humidity.fill", "green",
-                "Dry air irritates the mucous membranes and worsens snoring. Optimal bedroom "
-                "humidity is 40-60%."),
-    };
+    static const QList<LearnArticle> list = remedyCardsWith({{
+        {"Nasal Strips",
+         "Mechanically widen the nostrils, improving nasal breathing. Effective for snoring "
+         "caused by nasal congestion."},
+        {"CPAP Therapy",
+         "The device creates continuous positive airway pressure. The gold standard for "
+         "treating sleep apnea. Prescribed by a doctor."},
+        {"Oral Appliances",
+         "Mouthguards and mandibular advancement devices push the lower jaw forward, "
+         "widening the airway. Custom-made by a dentist."},
+        {"Throat Exercises",
+         "Myofunctional therapy strengthens tongue and throat muscles. 10-15 minutes of "
+         "exercises daily can reduce snoring by 36-59% in 3 months."},
+        {"Humidifier",
+         "Dry air irritates the mucous membranes and worsens snoring. Optimal bedroom "
+         "humidity is 40-60%."},
+    }});
     return list;
 }
-

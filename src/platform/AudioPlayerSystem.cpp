@@ -71,9 +71,12 @@ public:
             feed_.position = 0;
         feed_.loopsLeft = loops_;
         feed_.open(QIODevice::ReadOnly);
+        // Made by the thread that plays: a player may be decoded on a worker.
+        if (!context_)
+            context_ = std::make_unique<QObject>();
         sink_ = std::make_unique<QAudioSink>(device, format);
         sink_->setVolume(volume_);
-        QObject::connect(sink_.get(), &QAudioSink::stateChanged, &context_, [this](QAudio::State state) {
+        QObject::connect(sink_.get(), &QAudioSink::stateChanged, context_.get(), [this](QAudio::State state) {
             if (state == QAudio::IdleState && feed_.position >= audio_.samples.size() && feed_.loopsLeft == 0)
                 finish();
         });
@@ -127,7 +130,7 @@ private:
     }
     void finish() {
         // Leaves the sink's own signal handler before the sink goes away.
-        QMetaObject::invokeMethod(&context_, [this] {
+        QMetaObject::invokeMethod(context_.get(), [this] {
             if (sink_ && sink_->state() == QAudio::IdleState && feed_.loopsLeft == 0) {
                 stop();
                 feed_.position = 0;
@@ -137,7 +140,8 @@ private:
 
     DecodedAudio audio_;
     SampleFeed feed_;
-    QObject context_; ///< receives the sink's signals; never the sink itself, which stop() deletes
+    /// Receives the sink's signals; never the sink itself, which stop() deletes.
+    std::unique_ptr<QObject> context_;
     std::unique_ptr<QAudioSink> sink_;
     float volume_ = 1.0f;
     int loops_ = 0;

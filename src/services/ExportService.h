@@ -4,11 +4,13 @@
 // settings that can be imported again. Stateless: every operation reads its arguments, the
 // settings and the clock. Files go to the temporary directory, replacing a file of the same name.
 #include "models/SleepRecords.h"
+#include "services/BackupJson.h"
 #include <QString>
 #include <optional>
 #include <vector>
 
 class AppSettings;
+class ImportTarget;
 class ModelContext;
 
 /// What one import did, for callers that tell the user.
@@ -21,6 +23,7 @@ struct ImportReport {
     int badStart = 0;          ///< nights skipped: no start date, or not in the backup's form
     int endDatesDropped = 0;   ///< nights kept without their end: it did not parse or was not after the start
     QStringList settingsNotApplied; ///< keys whose value was of another type or outside its domain
+    BackupSettingsValues settings;  ///< the settings the file holds (applied when ok)
 };
 
 class ExportService {
@@ -60,6 +63,9 @@ public:
     /// The same, telling what was imported, skipped and not applied. A JSON object with none of
     /// a backup's members (another program's file) is refused like a file that is not JSON.
     ImportReport importBackup(const QString& path, ModelContext& context, AppSettings& settings) const;
+    /// The nights alone, into any target; the caller applies `settings` of an ok report. Safe on
+    /// a worker thread when the target carries its calls to the store's thread.
+    static ImportReport importNights(const QString& path, ImportTarget& target);
 
 private:
     QString outputPath(const QString& fileName) const;

@@ -6,6 +6,7 @@
 #include "services/BackupJsonWriter.h"
 #include "services/ExportDates.h"
 #include "services/ExportService.h"
+#include "services/ImportTarget.h"
 #include <QFileInfo>
 #include <array>
 #include <set>
@@ -72,6 +73,23 @@ std::optional<QString> ExportService::exportFullBackup() const {
 
 ImportReport ExportService::importBackup(const QString& path, ModelContext& context,
                                          AppSettings& settings) const {
+    ContextImportTarget target(context);
+    ImportReport report = importNights(path, target);
+    if (report.ok)
+        report.settingsNotApplied = report.settings.applyTo(settings);
+    return report;
+}
+
+namespace {
+ImportReport failedImport(const QString& error) {
+    ImportReport report;
+    report.error = error;
+    writeConsoleLine(QStringLiteral("Error importing backup: ") + error);
+    return report;
+}
+} // namespace
+
+ImportReport ExportService::importNights(const QString& path, ImportTarget& target) {
     ImportReport report;
     const BackupScan scan = BackupJsonReader::scanFile(path);
     if (!scan.parsed && !scan.otherTopLevel) {
@@ -86,55 +104,65 @@ ImportReport ExportService::importBackup(const QString& path, ModelContext& cont
     }
     // One batch: each night is saved into the open transaction as soon as it is read and then let
     // go, so memory holds one night; nothing reaches the file unless every night did.
-    if (!context.beginBatch()) {
-        report.error = QStringLiteral("could not store the nights: ") + context.lastError();
-        writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
-        return report;
-    }
+    if (!target.beginBatch())
+        return failedImport(QStringLiteral("could not store the nights: ") + target.lastError());
     std::set<QUuid> seen;
-    SessionPtr current;
     bool stored = true;
     NightSkips skips;
     const bool read = BackupJsonReader::readNightsFromFile(path, scan, [&](ImportedNight&& n) {
         const QUuid id = n.fields.id;
         // Two nights with one id would share (and delete) one audio folder.
-        if (!seen.insert(id).second || context.containsSession(id).value_or(true)) {
+        if (!seen.insert(id).second || target.contains(id)) {
             ++report.alreadyStored;
             return true;
         }
-        current = makeNight(std::move(n));
-        context.insert(current);
-        stored = context.save();
-        if (stored) {
-            current.reset();
+        stored = target.store(makeNight(std::move(n)));
+        if (stored)
             ++report.imported;
-        }
         return stored;
     }, &skips);
     if (!read || !stored) {
-        context.rollbackBatch();
-        if (current)
-            context.remove(current);
-        report = ImportReport{};
-        report.error = stored ? QStringLiteral("the file changed while it was read")
-                              : QStringLiteral("could not store the nights: ") + context.lastError();
+        target.rollbackBatch();
         if (!stored)
-            writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
-        return report;
-    }
-    if (!context.commitBatch()) {
+            return failedImport(QStringLiteral("could not store the nights: ") + target.lastError());
         report = ImportReport{};
-        report.error = QStringLiteral("could not store the nights: ") + context.lastError();
-        writeConsoleLine(QStringLiteral("Error importing backup: ") + report.error);
+        report.error = QStringLiteral("the file changed while it was read");
         return report;
     }
+    if (!target.commitBatch())
+        return failedImport(QStringLiteral("could not store the nights: ") + target.lastError());
     report.badId = skips.badId;
     report.badStart = skips.badStart;
     report.endDatesDropped = skips.endDatesDropped;
-    report.settingsNotApplied = scan.settings.applyTo(settings);
+    report.settings = scan.settings;
     report.ok = true;
     return report;
 }
+
+bool ContextImportTarget::beginBatch() { return context_.beginBatch(); }
+
+bool ContextImportTarget::contains(const QUuid& id) {
+    return context_.containsSession(id).value_or(true);
+}
+
+bool ContextImportTarget::store(const SessionPtr& night) {
+    context_.insert(night);
+    if (context_.save())
+        return true;
+    failed_ = night;
+    return false;
+}
+
+bool ContextImportTarget::commitBatch() { return context_.commitBatch(); }
+
+void ContextImportTarget::rollbackBatch() {
+    context_.rollbackBatch();
+    if (failed_)
+        context_.remove(failed_);
+    failed_.reset();
+}
+
+QString ContextImportTarget::lastError() { return context_.lastError(); }
 
 bool ExportService::importFullBackup(const QString& path, ModelContext& context,
                                      AppSettings& settings) const {

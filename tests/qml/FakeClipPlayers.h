@@ -3,6 +3,7 @@
 // read and move (playing, position, length), and every player made is kept in creation order.
 #include "platform/AudioPlayer.h"
 #include <QList>
+#include <QMutex>
 #include <algorithm>
 #include <memory>
 
@@ -44,9 +45,11 @@ public:
         auto state = std::make_shared<FakeClipPlayerState>();
         state->path = path;
         state->duration = duration;
+        const QMutexLocker locked(&lock);
         made.append(state);
         return std::make_unique<FakeClipPlayer>(state);
     }
-    QList<std::shared_ptr<FakeClipPlayerState>> made;
+    QList<std::shared_ptr<FakeClipPlayerState>> made; ///< under `lock`: players are made on workers
+    QMutex lock;
     double duration = 10;
 };

@@ -283,14 +283,22 @@ void TestHooks::clearNotifications() {
     NotificationCenter::shared().removePendingNotificationRequests(ids);
 }
 
-int TestHooks::playerCount() const { return int(clipPlayers().made.size()); }
-bool TestHooks::playerPlaying(int index) const { return clipPlayers().made.at(index)->playing; }
-double TestHooks::playerTime(int index) const { return clipPlayers().made.at(index)->currentTime; }
-void TestHooks::setPlayerTime(int index, double seconds) {
-    clipPlayers().made.at(index)->currentTime = seconds;
+namespace {
+FakeClipPlayerState& player(int index) {
+    const QMutexLocker locked(&clipPlayers().lock);
+    return *clipPlayers().made.at(index);
 }
+} // namespace
+
+int TestHooks::playerCount() const {
+    const QMutexLocker locked(&clipPlayers().lock);
+    return int(clipPlayers().made.size());
+}
+bool TestHooks::playerPlaying(int index) const { return player(index).playing; }
+double TestHooks::playerTime(int index) const { return player(index).currentTime; }
+void TestHooks::setPlayerTime(int index, double seconds) { player(index).currentTime = seconds; }
 void TestHooks::finishPlayer(int index) {
-    auto& state = *clipPlayers().made.at(index);
+    auto& state = player(index);
     state.playing = false;
     state.currentTime = state.duration;
 }

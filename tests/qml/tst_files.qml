@@ -44,6 +44,12 @@ TestCase {
         waitForRendering(view)
     }
     function fileRow(view, index) { return find(find(view, "folderList"), "file_" + index) }
+    // The clip is decoded off the main thread: its controls show once it plays.
+    function play(view, index) {
+        mouseClick(find(fileRow(view, index), "playButton"))
+        tryVerify(() => find(fileRow(view, index), "playerControls").visible)
+        waitForItemPolished(find(view, "folderList"))
+    }
 
     function test_emptyOrMissingRoot_data() {
         return [ { tag: "missing", make: false }, { tag: "empty", make: true } ]
@@ -88,17 +94,13 @@ TestCase {
         const view = open()
         expand(view, 0)
         const before = TestHooks.playerCount()
-        mouseClick(find(fileRow(view, 0), "playButton"))
+        play(view, 0)
         compare(TestHooks.playerCount(), before + 1)
         verify(TestHooks.playerPlaying(before))
-        verify(find(fileRow(view, 0), "playerControls").visible)
-        waitForRendering(view)
-        mouseClick(find(fileRow(view, 1), "playButton"))
+        play(view, 1)
         verify(!TestHooks.playerPlaying(before), "the first stops")
         verify(TestHooks.playerPlaying(before + 1))
         verify(!find(fileRow(view, 0), "playerControls").visible)
-        verify(find(fileRow(view, 1), "playerControls").visible)
-        waitForRendering(view)
         mouseClick(find(fileRow(view, 1), "playButton"))
         verify(!TestHooks.playerPlaying(before + 1))
         compare(view.browser.playingFile, "")
@@ -108,7 +110,7 @@ TestCase {
         TestHooks.writeClips(big, 1, 1)
         const view = open()
         expand(view, 0)
-        mouseClick(find(fileRow(view, 0), "playButton"))
+        play(view, 0)
         const p = TestHooks.playerCount() - 1
         TestHooks.setPlayerTime(p, 3)
         mouseClick(find(fileRow(view, 0), "skipBack"))
@@ -124,7 +126,7 @@ TestCase {
         TestHooks.writeClips(big, 1, 1)
         const view = open()
         expand(view, 0)
-        mouseClick(find(fileRow(view, 0), "playButton"))
+        play(view, 0)
         const p = TestHooks.playerCount() - 1
         TestHooks.setPlayerTime(p, 2.5)
         TestHooks.advanceClock(0.1)

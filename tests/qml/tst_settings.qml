@@ -232,7 +232,7 @@ TestCase {
         TestHooks.writeAudioFile("notes", "backup.json", "this is not JSON")
         const screen = open()
         screen.importFile("file://" + TestHooks.audioRoot() + "/notes/backup.json")
-        verify(screen.importAlert.visible)
+        tryVerify(() => screen.importAlert.visible)
         compare(screen.importAlert.title, "Import error")
         verify(!screen.importAlert.succeeded)
     }
@@ -245,7 +245,8 @@ TestCase {
         TestHooks.removeAllNights()
         const screen = open()
         screen.importFile("file://" + backup)
-        verify(screen.importAlert.visible)
+        verify(!find(screen, "importBackupButton").enabled, "one import at a time")
+        tryVerify(() => screen.importAlert.visible)
         compare(screen.importAlert.title, "Import successful")
         verify(screen.importAlert.succeeded)
         compare(TestHooks.storedNightCount(), 1)

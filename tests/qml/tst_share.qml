@@ -18,6 +18,7 @@ TestCase {
 
     property string source
     property int made
+    SignalSpy { id: imported; target: Exports; signalName: "importFinished" }
 
     function init() {
         TestHooks.resetSettings()
@@ -141,12 +142,20 @@ TestCase {
 
         const backup = Exports.backup()
         verify(backup.endsWith(".json"))
-        compare(Exports.importBackup("file://" + backup),
+        imported.clear()
+        verify(Exports.importBackup("file://" + backup))
+        verify(Exports.busy)
+        verify(!Exports.importBackup("file://" + backup), "one import at a time")
+        imported.wait()
+        verify(!Exports.busy)
+        compare(imported.signalArguments[0][0],
                 { ok: true, title: "Import successful", message: "All sessions restored successfully" })
         const notJson = TestHooks.temporaryPath("notes.txt")
         TestHooks.writeTextFile(notJson, "not a backup")
         AppSettings.appLanguage = "ru"
-        compare(Exports.importBackup(notJson),
+        verify(Exports.importBackup(notJson))
+        imported.wait()
+        compare(imported.signalArguments[1][0],
                 { ok: false, title: "Ошибка импорта", message: "Не удалось прочитать файл. Проверьте формат." })
     }
 }
