@@ -53,6 +53,7 @@ ScreenPage {
             active: resultsCover.visible
             sourceComponent: SessionDetailView {
                 sessionId: RecordViewModel.currentSessionId
+                openedAfterNight: true
                 onClosed: RecordViewModel.resetSession()
             }
         }

@@ -69,11 +69,12 @@ public slots:
 
 private:
 #ifdef DORMIVOX_REAL_NIGHT
-    // A minute of night, half of it snoring, replayed buffer by buffer as the test pumps it.
+    // A minute of night, half of it snoring from its first seconds on, replayed buffer by buffer
+    // as the test pumps it.
     NightCapture* nightCapture() {
         const QString recording = dir_.filePath(QStringLiteral("night.wav"));
         QString error;
-        if (!writeDemoNightWav(recording, {1.0 / 60, 5, 0.5, 22050}, &error))
+        if (!writeDemoNightWav(recording, {1.0 / 60, 7, 0.5, 22050}, &error))
             qFatal("cannot write the test recording: %s", qPrintable(error));
         realCapture_ = std::make_unique<AudioRecordingService>(
             [recording] { return std::make_unique<FileAudioInput>(recording); }, nullptr, clock_,

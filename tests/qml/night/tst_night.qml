@@ -93,7 +93,6 @@ TestCase {
         verify(RecordViewModel.elapsedTime > 7, RecordViewModel.elapsedTime)
         const elapsed = find(face, "elapsedTime").text
         compare(elapsed, RecordViewModel.formattedElapsedTime)
-        expectFail("", "the meter shows one level while the replayed recording is pumped by hand since the capture hands segments through its slot ring")
         verify(Object.keys(seen).length > 1, "the meter moved")
         verify(find(face, "waveBar_10") !== null)
 
