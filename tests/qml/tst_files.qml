@@ -101,6 +101,8 @@ TestCase {
         verify(!TestHooks.playerPlaying(before), "the first stops")
         verify(TestHooks.playerPlaying(before + 1))
         verify(!find(fileRow(view, 0), "playerControls").visible)
+        // A second click on the same button within the double-click interval would be a double click.
+        wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(find(fileRow(view, 1), "playButton"))
         verify(!TestHooks.playerPlaying(before + 1))
         compare(view.browser.playingFile, "")
