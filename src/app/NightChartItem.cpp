@@ -1,4 +1,5 @@
 #include "app/NightChartItem.h"
+#include "app/AttachViewModel.h"
 #include "models/AppSettings.h"
 #include "services/DecimalFormat.h"
 #include "services/NightChart.h"
@@ -19,14 +20,8 @@ NightChartItem::NightChartItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
 QObject* NightChartItem::viewModel() const { return viewModel_.data(); }
 
 void NightChartItem::setViewModel(QObject* object) {
-    auto* viewModel = qobject_cast<ResultsViewModel*>(object);
-    if (viewModel == viewModel_)
+    if (!attachViewModel(this, viewModel_, object, {&ResultsViewModel::sessionChanged}, &NightChartItem::reload))
         return;
-    if (viewModel_)
-        disconnect(viewModel_.data(), nullptr, this, nullptr);
-    viewModel_ = viewModel;
-    if (viewModel_)
-        connect(viewModel_.data(), &ResultsViewModel::sessionChanged, this, &NightChartItem::reload);
     reload();
     emit viewModelChanged();
 }

@@ -1,4 +1,5 @@
 #include "app/SessionDetailTexts.h"
+#include "app/AttachViewModel.h"
 #include "models/AppSettings.h"
 #include "models/CatalogItem.h"
 #include "models/Localization.h"
@@ -70,17 +71,11 @@ SessionDetailTexts::SessionDetailTexts(QObject* parent) : QObject(parent) {
 QObject* SessionDetailTexts::viewModel() const { return viewModel_.data(); }
 
 void SessionDetailTexts::setViewModel(QObject* object) {
-    auto* viewModel = qobject_cast<ResultsViewModel*>(object);
-    if (viewModel == viewModel_)
+    if (!attachViewModel(this, viewModel_, object,
+                         {&ResultsViewModel::sessionChanged, &ResultsViewModel::samplesChanged,
+                          &ResultsViewModel::currentSampleIndexChanged},
+                         &SessionDetailTexts::changed))
         return;
-    if (viewModel_)
-        disconnect(viewModel_.data(), nullptr, this, nullptr);
-    viewModel_ = viewModel;
-    if (viewModel_) {
-        for (auto signal : {&ResultsViewModel::sessionChanged, &ResultsViewModel::samplesChanged,
-                            &ResultsViewModel::currentSampleIndexChanged})
-            connect(viewModel_.data(), signal, this, &SessionDetailTexts::changed);
-    }
     emit changed();
 }
 

@@ -1,5 +1,5 @@
 #include "app/TrendChart.h"
-#include "app/AttachTrends.h"
+#include "app/AttachViewModel.h"
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -86,7 +86,7 @@ TrendChart::TrendChart(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void TrendChart::setViewModel(QObject* viewModel) {
-    if (!attachTrends(this, viewModel_, viewModel, &TrendChart::pointsChanged))
+    if (!attachViewModel(this, viewModel_, viewModel, {&TrendsViewModel::trendsChanged}, &TrendChart::pointsChanged))
         return;
     emit viewModelChanged();
     emit pointsChanged();

@@ -1,5 +1,5 @@
 #include "app/TrendsTexts.h"
-#include "app/AttachTrends.h"
+#include "app/AttachViewModel.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "viewmodels/ReviewFormat.h"
@@ -28,7 +28,7 @@ TrendsTexts::TrendsTexts(QObject* parent) : QObject(parent) {
 }
 
 void TrendsTexts::setViewModel(QObject* viewModel) {
-    if (!attachTrends(this, viewModel_, viewModel, &TrendsTexts::changed))
+    if (!attachViewModel(this, viewModel_, viewModel, {&TrendsViewModel::trendsChanged}, &TrendsTexts::changed))
         return;
     emit viewModelChanged();
     emit changed();
