@@ -75,6 +75,7 @@ struct Night {
           adapter(capture), analyzer(engine),
           vm({&adapter, &analyzer, &quiet, &quiet, &quiet, &settings, &logger, &clock}) {
         setDocumentsDirectory(dir.path());
+        store->checkpointInBackground(); // as the app does
         settings.setRecordingMode(mode);
         vm.setup(&store->mainContext());
         vm.startSession();

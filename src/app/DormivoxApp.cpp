@@ -29,6 +29,8 @@ std::unique_ptr<DormivoxApp> DormivoxApp::create(QString* error) {
         return nullptr;
     }
     seedDefaultData(container->mainContext());
+    // The night's auto-saves run on the window's thread; the disk waits go to a worker.
+    container->checkpointInBackground();
     connectClassifier();
     return std::unique_ptr<DormivoxApp>(new DormivoxApp(std::move(container)));
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 
 namespace {
 constexpr double kAxisWidth = 30;  // y labels on the trailing side
@@ -21,11 +23,51 @@ struct Frame {
     }
 };
 
+// With more points than the plot has room for, the line through them is drawn as what it covers
+// in each pixel column: the span from its lowest to its highest point there. A few hundred
+// rectangles instead of stroking thousands of zigzags (which took a tenth of a second and more
+// for ten years of nights). The points come in date order, so x never decreases.
+struct ColumnSpan {
+    double x, top, bottom;
+};
+
+std::vector<ColumnSpan> columnSpans(const std::vector<QPointF>& p) {
+    const double first = std::floor(p.front().x());
+    std::vector<ColumnSpan> spans(std::size_t(std::floor(p.back().x()) - first) + 1,
+                                  {0, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()});
+    const auto cover = [&](double column, double y0, double y1) {
+        ColumnSpan& span = spans[std::size_t(column - first)];
+        span.x = column;
+        span.top = std::min({span.top, y0, y1});
+        span.bottom = std::max({span.bottom, y0, y1});
+    };
+    cover(first, p.front().y(), p.front().y());
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const QPointF a = p[i - 1], b = p[i];
+        const auto yAt = [&](double x) {
+            return b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()) : b.y();
+        };
+        for (double column = std::floor(a.x()); column <= std::floor(b.x()); ++column)
+            cover(column, yAt(std::max(a.x(), column)), yAt(std::min(b.x(), column + 1)));
+    }
+    // The line is 2 px wide, so each column also shows its neighbours' part of it.
+    std::vector<ColumnSpan> wide = spans;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (std::size_t j : {i - 1, i + 1})
+            if (j < spans.size()) {
+                wide[i].top = std::min(wide[i].top, spans[j].top);
+                wide[i].bottom = std::max(wide[i].bottom, spans[j].bottom);
+            }
+    return wide;
+}
+
+bool denser(const std::vector<QPointF>& p, double width) { return double(p.size()) > width / 3; }
+
 // Catmull-Rom through the points, as cubic Béziers; with more points than the plot has room for
 // the curve cannot be told from the polyline, so that is drawn instead.
 QPainterPath smoothPath(const std::vector<QPointF>& p, double width) {
     QPainterPath path(p.front());
-    const bool dense = double(p.size()) > width / 3;
+    const bool dense = denser(p, width);
     for (std::size_t i = 1; i < p.size(); ++i) {
         if (dense) {
             path.lineTo(p[i]);
@@ -38,6 +80,38 @@ QPainterPath smoothPath(const std::vector<QPointF>& p, double width) {
         path.cubicTo(b + (c - a) / 6, c - (d - b) / 6, c);
     }
     return path;
+}
+
+// The point symbols. Drawn from one pre-painted dot, once per pixel they fall on: painting
+// thousands of antialiased circles one by one is what made a long period slow.
+void drawDots(QPainter* painter, const std::vector<QPointF>& at, const QColor& color) {
+    constexpr double kRadius = 2.5;
+    if (at.size() <= 64) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        for (const QPointF& p : at)
+            painter->drawEllipse(p, kRadius, kRadius);
+        return;
+    }
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const int side = int(std::ceil(2 * kRadius + 2));
+    QImage dot(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+    dot.setDevicePixelRatio(dpr);
+    dot.fill(Qt::transparent);
+    {
+        QPainter dp(&dot);
+        dp.setRenderHint(QPainter::Antialiasing);
+        dp.setPen(Qt::NoPen);
+        dp.setBrush(color);
+        dp.drawEllipse(QPointF(side / 2.0, side / 2.0), kRadius, kRadius);
+    }
+    std::unordered_set<quint64> drawn;
+    for (const QPointF& p : at) {
+        const QPoint px = p.toPoint();
+        if (!drawn.insert((quint64(quint32(px.x())) << 32) | quint32(px.y())).second)
+            continue;
+        painter->drawImage(QPointF(px.x() - side / 2, px.y() - side / 2), dot);
+    }
 }
 
 void drawGrid(QPainter* painter, const Frame& f, const QColor& grid, const QColor& label) {
@@ -146,25 +220,30 @@ void TrendChart::paint(QPainter* painter) {
             painter->drawRoundedRect(QRectF(p.x() - w / 2, p.y(), w, f.plot.bottom() - p.y()), radius, radius);
         return;
     }
-    const QPainterPath line = smoothPath(at, f.plot.width());
-    if (kind_ == Kind::Area) {
-        QPainterPath area = line;
-        area.lineTo(at.back().x(), f.plot.bottom());
-        area.lineTo(at.front().x(), f.plot.bottom());
-        area.closeSubpath();
-        QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
-        QColor top = color_, bottom = color_;
-        top.setAlphaF(0.3f);
-        bottom.setAlphaF(0.05f);
-        fill.setColorAt(0, top);
-        fill.setColorAt(1, bottom);
-        painter->fillPath(area, fill);
+    QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
+    QColor top = color_, bottom = color_;
+    top.setAlphaF(0.3f);
+    bottom.setAlphaF(0.05f);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    if (denser(at, f.plot.width())) {
+        const auto spans = columnSpans(at);
+        if (kind_ == Kind::Area)
+            for (const ColumnSpan& c : spans)
+                painter->fillRect(QRectF(c.x, c.top, 1, f.plot.bottom() - c.top), fill);
+        for (const ColumnSpan& c : spans)
+            painter->fillRect(QRectF(c.x, c.top - 1, 1, c.bottom - c.top + 2), color_);
+    } else {
+        const QPainterPath line = smoothPath(at, f.plot.width());
+        if (kind_ == Kind::Area) {
+            QPainterPath area = line;
+            area.lineTo(at.back().x(), f.plot.bottom());
+            area.lineTo(at.front().x(), f.plot.bottom());
+            area.closeSubpath();
+            painter->fillPath(area, fill);
+        }
+        painter->strokePath(line, QPen(color_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    painter->strokePath(line, QPen(color_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (kind_ == Kind::Line) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(color_);
-        for (const QPointF& p : at)
-            painter->drawEllipse(p, 2.5, 2.5);
-    }
+    if (kind_ == Kind::Line)
+        drawDots(painter, at, color_);
 }

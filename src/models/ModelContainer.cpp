@@ -150,8 +150,22 @@ ModelContainer::ModelContainer(sqlite3* db, QString path)
     : db_(db), path_(std::move(path)), context_(new ModelContext(db)) {}
 
 ModelContainer::~ModelContainer() {
+    checkpointer_.reset();
     context_.reset();
     sqlite3_close(db_);
+}
+
+void ModelContainer::checkpointInBackground() {
+    if (checkpointer_ || path_ == QLatin1String(":memory:") || sqlite3_db_readonly(db_, "main") != 0)
+        return;
+    checkpointer_ = std::make_unique<StoreCheckpointer>(db_, path_);
+    if (!checkpointer_->active())
+        checkpointer_.reset();
+}
+
+void ModelContainer::waitUntilSynced() {
+    if (checkpointer_)
+        checkpointer_->waitUntilSynced();
 }
 
 void seedDefaultData(ModelContext& context) {

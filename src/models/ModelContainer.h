@@ -2,6 +2,7 @@
 // The record store: one SQLite file (WAL journal, foreign keys, schema version in user_version)
 // and its main context. Opened once at start-up and kept for the life of the process.
 #include "models/ModelContext.h"
+#include "models/StoreCheckpointer.h"
 #include "models/StoreSchema.h"
 #include <QString>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     ModelContainer& operator=(const ModelContainer&) = delete;
 
     ModelContext& mainContext() { return *context_; }
+    /// From now on saves return without waiting for the disk: a worker syncs each one right after
+    /// (StoreCheckpointer). For the app, whose saves run on the window's thread; file stores only.
+    void checkpointInBackground();
+    /// Returns once every save so far is on disk; at once without background checkpoints.
+    void waitUntilSynced();
     const QString& path() const { return path_; }
 
     /// Schema version this code writes and the newest it can open.
@@ -43,6 +49,7 @@ private:
     sqlite3* db_;
     QString path_;
     std::unique_ptr<ModelContext> context_;
+    std::unique_ptr<StoreCheckpointer> checkpointer_;
 };
 
 /// Writes the default factor and remedy catalogues into each type that holds no record (or whose

@@ -76,6 +76,41 @@ TestCase {
         tryCompare(chart, "pointCount", 1)
     }
 
+    // More nights than the chart has pixel columns: the line is drawn as what it covers in each
+    // column. Scores alternate 20 and 80 at less than a pixel apart, so every column of the plot
+    // is covered from 80 down to 20 without a gap, and nothing outside.
+    function test_longPeriodLineCoversEveryColumn() {
+        for (let day = 1; day <= 500; ++day)
+            TestHooks.insertNight(day, 7, day % 2 ? 20 : 80, 95)
+        const screen = open()
+        mouseClick(findByName(screen, "period_3"))
+        const chart = findByName(screen, "snoreChart")
+        tryCompare(chart, "pointCount", 500)
+        // Scores 20 and 80 on an axis up to 100; the plot leaves 4 px above and 16 below.
+        const plotHeight = chart.height - 20, plotBottom = chart.height - 16
+        const top = plotBottom - plotHeight * 0.8, bottom = plotBottom - plotHeight * 0.2
+        const plotRight = chart.width - 30 // the y labels' column
+        let image = null
+        // grabImage(chart) misplaces items inside a Flickable; the screen's picture is cut instead.
+        const at = chart.mapToItem(screen, 0, 0)
+        const lineRows = (image, x) => {
+            let rows = []
+            for (let y = 0; y < chart.height; ++y)
+                if (sameColor(image.pixel(at.x + x, at.y + y), chart.color))
+                    rows.push(y)
+            return rows
+        }
+        tryVerify(() => { image = grabImage(screen); return lineRows(image, plotRight / 2).length > 10 })
+        for (let x = 3; x < plotRight - 3; ++x) {
+            const rows = lineRows(image, x)
+            verify(rows.length > 0, "no line in column " + x)
+            const first = rows[0], last = rows[rows.length - 1]
+            verify(first >= top - 4 && first <= top + 2 && last >= bottom - 2 && last <= bottom + 4,
+                   "column " + x + " covers " + first + ".." + last)
+            compare(rows.length, last - first + 1, "a gap in column " + x)
+        }
+    }
+
     function test_exactlyOneAnalysedNight() {
         const id = TestHooks.analyzeNight(1, 2, 7, 0.3, ["alcohol"], ["mouthTape"])
         verify(id !== "")
