@@ -6,8 +6,9 @@ import Dormivox
 // The desktop's share sheet: "Save a copy…" (a save dialog), "Open folder" and, when there is a
 // text, "Copy text". Give it a file path, or a function that makes the file when the user picks
 // an item (so nothing is written for a menu that is only looked at). Outcomes show briefly at
-// the bottom of the window. A screen opens it with open(anchorItem) or calls the actions from
-// its own menu items.
+// the bottom of the window. A file that takes long to make is made by startMakingFile(), which
+// answers later through fileMade(path). A screen opens it with open(anchorItem) or calls the
+// actions from its own menu items.
 Item {
     id: share
     objectName: "shareMenu"
@@ -16,13 +17,19 @@ Item {
     property string filePath
     /// function() → path of a fresh file, empty when it could not be made.
     property var makeFile: null
+    /// function() that starts making the file off the main thread; its maker then calls
+    /// fileMade(path), empty when it could not be made.
+    property var startMakingFile: null
+    /// A file is being made for the picked item.
+    readonly property bool making: pendingAction !== null
+    property var pendingAction: null
     /// The text for "Copy text" (or makeText(), called when picked); no item when neither is set.
     property string text
     property var makeText: null
     /// The save dialog's title.
     property string dialogTitle: Texts.t("Save a copy", "Сохранить копию")
 
-    readonly property bool offersFile: filePath !== "" || makeFile !== null
+    readonly property bool offersFile: filePath !== "" || makeFile !== null || startMakingFile !== null
     readonly property bool offersText: text !== "" || makeText !== null
     /// The last outcome shown ("Saved: …", "Copied", an error); empty before any.
     property string message
@@ -40,29 +47,46 @@ Item {
             menu.popup()
     }
 
-    function currentFile() {
-        if (filePath !== "")
-            return filePath
-        const made = makeFile ? makeFile() : ""
-        if (!made)
+    // Runs action(path) with the file: at once, or once it is made.
+    function withFile(action) {
+        if (filePath !== "") {
+            action(filePath)
+        } else if (startMakingFile) {
+            if (pendingAction === null) {
+                pendingAction = action
+                startMakingFile()
+            }
+        } else {
+            fileMade(makeFile ? makeFile() : "", action)
+        }
+    }
+
+    function fileMade(path, action) {
+        const run = action || pendingAction
+        if (!action)
+            pendingAction = null
+        if (!run)
+            return
+        if (!path)
             show(Texts.t("Could not create the file.", "Не удалось создать файл."))
-        return made || ""
+        else
+            run(path)
     }
 
     function saveCopy() {
-        const source = currentFile()
-        if (source === "")
-            return
-        dialog.source = source
-        dialog.currentFolder = ShareActions.copyFolder()
-        dialog.selectedFile = ShareActions.suggestedCopyLocation(source)
-        dialog.open()
+        withFile(source => {
+            dialog.source = source
+            dialog.currentFolder = ShareActions.copyFolder()
+            dialog.selectedFile = ShareActions.suggestedCopyLocation(source)
+            dialog.open()
+        })
     }
 
     function openFolder() {
-        const source = currentFile()
-        if (source !== "" && !ShareActions.openFolder(source))
-            show(Texts.t("Could not open the folder.", "Не удалось открыть папку."))
+        withFile(source => {
+            if (!ShareActions.openFolder(source))
+                show(Texts.t("Could not open the folder.", "Не удалось открыть папку."))
+        })
     }
 
     function copyText() {
@@ -84,7 +108,7 @@ Item {
             text: Texts.t("Save a copy…", "Сохранить копию…")
             visible: share.offersFile
             height: visible ? implicitHeight : 0
-            enabled: !ShareActions.busy
+            enabled: !ShareActions.busy && !share.making
             onTriggered: share.saveCopy()
         }
         MenuItem {
@@ -92,6 +116,7 @@ Item {
             text: Texts.t("Open folder", "Открыть папку")
             visible: share.offersFile
             height: visible ? implicitHeight : 0
+            enabled: !share.making
             onTriggered: share.openFolder()
         }
         MenuItem {

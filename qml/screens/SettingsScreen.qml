@@ -94,7 +94,11 @@ Item {
         id: backupShare
         objectName: "backupShare"
         source: "../components/ShareMenu.qml"
-        onLoaded: item.makeFile = () => Exports.backup()
+        onLoaded: item.startMakingFile = () => { if (!Exports.makeBackup()) item.fileMade("") }
+    }
+    Connections {
+        target: Exports
+        function onBackupMade(path) { if (backupShare.item) backupShare.item.fileMade(path) }
     }
 
     FileDialog {

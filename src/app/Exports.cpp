@@ -3,7 +3,9 @@
 #include "app/OffMainThread.h"
 #include "models/AppSettings.h"
 #include "models/Localization.h"
+#include "models/ModelContainer.h"
 #include "models/ModelContext.h"
+#include "platform/ConsoleLine.h"
 #include "services/ExportService.h"
 #include "services/ImportTarget.h"
 #include <chrono>
@@ -31,14 +33,49 @@ QString Exports::allNightsCSV() {
     return ExportService::shared().exportAllSessionsToCSV(*nights).value_or(QString());
 }
 
-QString Exports::backup() {
-    ModelContext* context = AppContext::current().mainContext;
+namespace {
+QString backupOf(ModelContext* context, const BackupSettingsValues& settings) {
     auto nights = context ? context->fetchSessions(SortOrder::startDateDescending) : std::nullopt;
     if (!nights)
         return {};
-    return ExportService::shared()
-        .exportFullBackup(std::move(*nights), AppSettings::shared())
-        .value_or(QString());
+    return ExportService::shared().exportFullBackup(std::move(*nights), settings).value_or(QString());
+}
+} // namespace
+
+QString Exports::backup() {
+    return backupOf(AppContext::current().mainContext, BackupSettingsValues::from(AppSettings::shared()));
+}
+
+bool Exports::makeBackup() {
+    if (makingBackup_)
+        return false;
+    makingBackup_ = true;
+    const auto done = [](Exports* self, QString path) {
+        self->makingBackup_ = false;
+        emit self->backupMade(path);
+    };
+    ModelContext* context = AppContext::current().mainContext;
+    const QString store = context ? context->databasePath() : QString();
+    const BackupSettingsValues settings = BackupSettingsValues::from(AppSettings::shared());
+    if (store.isEmpty()) {
+        const QString path = backupOf(context, settings);
+        QMetaObject::invokeMethod(this, [this, path, done] { done(this, path); }, Qt::QueuedConnection);
+        return true;
+    }
+    // Years of nights take seconds to write. The store allows readers beside its writer, so the
+    // worker reads what was last saved through a connection of its own.
+    runOffMainThread(this,
+                     [store, settings] {
+                         QString error;
+                         const auto reader = ModelContainer::openReadOnly(store, &error);
+                         if (!reader) {
+                             writeConsoleLine(QStringLiteral("Error exporting backup: ") + error);
+                             return QString();
+                         }
+                         return backupOf(&reader->mainContext(), settings);
+                     },
+                     done);
+    return true;
 }
 
 namespace {

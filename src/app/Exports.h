@@ -1,7 +1,8 @@
 #pragma once
 // The export service as the screens call it: a night's CSV and text report, one CSV of every
 // night, the JSON backup and its import, all on the app's store and settings. Files go to the
-// temporary directory; the screens hand them to ShareMenu. The import reads the file on a worker.
+// temporary directory; the screens hand them to ShareMenu. The backup the screens ask for is
+// written on a worker from a reading connection of its own, and the import reads its file on one.
 #include <QObject>
 #include <QQmlEngine>
 #include <QUrl>
@@ -25,6 +26,9 @@ public:
     Q_INVOKABLE QString allNightsCSV();
     /// Every night and the main settings as JSON: the file's path, empty on failure.
     Q_INVOKABLE QString backup();
+    /// Starts writing the backup off the main thread (a store in memory is read where it lives);
+    /// backupMade brings the path, empty on failure. False while one is being written.
+    Q_INVOKABLE bool makeBackup();
     /// Starts restoring a backup (a file URL or a path); false while another import runs.
     /// importFinished brings {ok, title, message}: the texts of the alert to show, in the
     /// language of that moment.
@@ -34,8 +38,10 @@ public:
 signals:
     void busyChanged();
     void importFinished(const QVariantMap& result);
+    void backupMade(const QString& path);
 
 private:
     void finishImport(bool ok);
     bool busy_ = false;
+    bool makingBackup_ = false;
 };

@@ -3,6 +3,7 @@
 #include "models/SqlStatement.h"
 #include "models/StoreCore.h"
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 template <typename T> bool contains(const std::vector<std::shared_ptr<T>>& list, const T* item) {
@@ -223,6 +224,11 @@ std::optional<bool> ModelContext::containsSession(const QUuid& id) {
         return std::nullopt;
     }
     return false;
+}
+
+QString ModelContext::databasePath() const {
+    const char* name = sqlite3_db_filename(core_->db, "main");
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 QString ModelContext::lastError() const { return core_->lastError; }

@@ -80,6 +80,8 @@ public:
 
     /// Description of the last failure (fetch, count, save or relation load).
     QString lastError() const;
+    /// The store's file; empty for a store in memory.
+    QString databasePath() const;
 
 signals:
     /// Live-query notifications, emitted right after an insert or remove of that type (and after

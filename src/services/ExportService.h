@@ -50,6 +50,9 @@ public:
     /// segments are damaged is left out, with a console line naming it.
     std::optional<QString> exportFullBackup(std::vector<SessionPtr> sessions,
                                             const AppSettings& settings) const;
+    /// The same with the settings taken beforehand, for a worker thread (reads nothing shared).
+    std::optional<QString> exportFullBackup(std::vector<SessionPtr> sessions,
+                                            const BackupSettingsValues& settings) const;
     /// Every stored night of the attached store, newest first, with the service's settings.
     std::optional<QString> exportFullBackup() const;
 

@@ -35,6 +35,11 @@ SessionPtr makeNight(ImportedNight&& imported) {
 
 std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> sessions,
                                                        const AppSettings& settings) const {
+    return exportFullBackup(std::move(sessions), BackupSettingsValues::from(settings));
+}
+
+std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> sessions,
+                                                       const BackupSettingsValues& settings) const {
     const QDateTime now = QDateTime::currentDateTime();
     const QString path =
         outputPath(QStringLiteral("dormivox_backup_%1.json").arg(mediumDateForFileName(now)));
@@ -52,7 +57,7 @@ std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> s
             writeConsoleLine(QStringLiteral("Backup leaves out a night: ") + damage);
         night.reset();
     }
-    writer.end(BackupSettingsValues::from(settings));
+    writer.end(settings);
     if (!writer.ok() || !file.commit()) {
         writeConsoleLine(QStringLiteral("Error exporting backup: ") + file.errorString());
         return std::nullopt;

@@ -19,6 +19,7 @@ TestCase {
     property string source
     property int made
     SignalSpy { id: imported; target: Exports; signalName: "importFinished" }
+    Component { id: spy; SignalSpy {} }
 
     function init() {
         TestHooks.resetSettings()
@@ -132,6 +133,31 @@ TestCase {
         }
     }
 
+    // A file made off the main thread: the picked item waits for it, and its items are off
+    // meanwhile; a failed one says so.
+    function test_aFileMadeLaterIsSharedOnceMade() {
+        AppSettings.appLanguage = "en"
+        const share = createTemporaryObject(shareMenu, stage, { startMakingFile: () => ++test.made })
+        pick(share, "shareSaveCopy")
+        compare(made, 1)
+        verify(share.making)
+        verify(!share.fileDialog.visible)
+        share.open(null)
+        tryVerify(() => share.menu.opened)
+        verify(!menuItem(share, "shareSaveCopy").enabled && !menuItem(share, "shareOpenFolder").enabled)
+        share.menu.close()
+        share.fileMade(source)
+        verify(!share.making)
+        tryVerify(() => share.fileDialog.visible)
+        compare(share.fileDialog.source, source)
+        share.fileDialog.reject()
+
+        pick(share, "shareOpenFolder")
+        compare(made, 2)
+        share.fileMade("")
+        compare(share.message, "Could not create the file.")
+    }
+
     function test_exportsWriteFilesAndReadBackups() {
         AppSettings.appLanguage = "en"
         const csv = Exports.allNightsCSV()
@@ -142,6 +168,10 @@ TestCase {
 
         const backup = Exports.backup()
         verify(backup.endsWith(".json"))
+        const backupMade = createTemporaryObject(spy, test, { target: Exports, signalName: "backupMade" })
+        verify(Exports.makeBackup())
+        backupMade.wait()
+        verify(backupMade.signalArguments[0][0].endsWith(".json"))
         imported.clear()
         verify(Exports.importBackup("file://" + backup))
         verify(Exports.busy)
