@@ -57,6 +57,7 @@ bool SnoringClassifier::reset(double sampleRate) {
     nextWindowEnd_ = windowSamples_;
     recentCount_ = 0;
     roomFloorDb_.reset();
+    heardRoom_.reset();
     return true;
 }
 
@@ -129,12 +130,24 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         scratch_.sorted.push_back(frames_[std::size_t(j % size)].boundDb);
     const double bound = windowLevelOf(scratch_.sorted); // sorts
     const double quietest = scratch_.sorted[std::size_t(kRoomQuantile * double(scratch_.sorted.size() - 1))];
+    const double loudest = scratch_.sorted.back();
     const bool steady = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomMarginDb;
+    const bool nearFloor = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomSpreadDb;
     roomFloorDb_ = roomFloorDb_ ? std::min(quietest, *roomFloorDb_ + kRoomFloorRiseDb) : quietest;
     if (bound <= kSilenceLevelDb || steady) {
+        heardRoom_.reset();
         out.push_back(bound <= kSilenceLevelDb ? silence() : room());
         return;
     }
+    if (heardRoom_ && nearFloor && heardRoom_->reused < kRoomRecheckWindows &&
+        std::abs(bound - heardRoom_->levelDb) <= kSameRoomDb &&
+        std::abs(quietest - heardRoom_->quietestDb) <= kSameRoomDb &&
+        loudest <= heardRoom_->loudestDb + kRoomPeakRiseDb) {
+        ++heardRoom_->reused;
+        out.push_back(resultOf(heardRoom_->outputs));
+        return;
+    }
+    heardRoom_.reset();
     windowFrames_.clear();
     for (long long j = first; j <= last; ++j) {
         FrameSlot& slot = frames_[std::size_t(j % size)];
@@ -144,7 +157,11 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         }
         windowFrames_.push_back(slot.features);
     }
-    out.push_back(condense(0, int(windowFrames_.size())));
+    ClassifierResult result = condense(0, int(windowFrames_.size()));
+    const std::string_view top = result.items[0].label;
+    if (nearFloor && modelHeard_ && (*modelHeard_)[0] < kRoomSnoringCeiling && (top == kNoise || top == kSilence))
+        heardRoom_ = HeardRoom{bound, quietest, loudest, *modelHeard_, 0};
+    out.push_back(result);
 }
 
 ClassifierResult SnoringClassifier::silence() {
@@ -164,14 +181,19 @@ ClassifierResult SnoringClassifier::room() {
 }
 
 ClassifierResult SnoringClassifier::condense(int first, int count) {
-    ClassifierResult result;
+    modelHeard_.reset();
     const FrameVector* frames = windowFrames_.data() + first;
     const double level = windowLevel(frames, count, scratch_);
     if (level <= kSilenceLevelDb)
         return silence();
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
     const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
-    const Outputs outputs = modelOutputs(features);
+    modelHeard_ = modelOutputs(features);
+    return resultOf(*modelHeard_);
+}
+
+ClassifierResult SnoringClassifier::resultOf(const Outputs& outputs) {
+    ClassifierResult result;
     remember(outputs[0]);
     result.add(kSnoring, smoothedConfidence(std::span(recent_.data(), std::size_t(recentCount_))));
     // The adapter counts "breathing" as snoring: it is told at most kBreathingCeiling, and the other

@@ -22,6 +22,18 @@ public:
     /// Windows whose level is at most this far above the room's floor are the room's steady sound
     /// ("noise", no snoring); the model is not asked.
     static constexpr double kRoomMarginDb = 4.0;
+    /// A room whose sound swells and fades (a fan's low rumble) spreads its frames too widely for
+    /// that margin. Once the model has called a window no more than kRoomSpreadDb above the floor
+    /// the room's sound (top label "noise" or "silence", snoring below kRoomSnoringCeiling), later
+    /// windows as near the floor, whose level and quietest frames stay within kSameRoomDb of that
+    /// window's and whose loudest frame is at most kRoomPeakRiseDb above its loudest, are heard the
+    /// same way without the model, up to kRoomRecheckWindows in a row. The peak catches a sound
+    /// that has only just begun.
+    static constexpr float kRoomSnoringCeiling = 0.05f;
+    static constexpr double kSameRoomDb = 1.5;
+    static constexpr double kRoomPeakRiseDb = 4.0;
+    static constexpr double kRoomSpreadDb = 12.0;
+    static constexpr int kRoomRecheckWindows = 20;
 
     SnoringClassifier();
     ~SnoringClassifier() override;
@@ -62,6 +74,7 @@ private:
     ClassifierResult silence();
     ClassifierResult room();
     ClassifierResult condense(int first, int count);
+    ClassifierResult resultOf(const Outputs& outputs);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
     // Recent input, enough for the window being filled; samples_[0] is input sample base_.
@@ -80,4 +93,12 @@ private:
     std::array<float, kReadingWindows> recent_{}; // oldest first
     int recentCount_ = 0;
     std::optional<double> roomFloorDb_; ///< dB, level of the room's own sound
+    /// The last window the model called the room's sound: its level, quietest frames and outputs.
+    struct HeardRoom {
+        double levelDb = 0, quietestDb = 0, loudestDb = 0;
+        Outputs outputs{};
+        int reused = 0;
+    };
+    std::optional<HeardRoom> heardRoom_;
+    std::optional<Outputs> modelHeard_; ///< the model's outputs for the window just condensed
 };

@@ -230,3 +230,54 @@ TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(SnoringClassifier::smoothedConfidence(c.recent), c.reading) << c.name;
 }
+
+// A room whose low rumble swells and fades spreads its frames too widely for the steady margin.
+// Once the model has heard such a room, windows like it repeat that hearing without the model (the
+// very same confidences) and only now and then ask again; a louder sound is heard afresh.
+TEST(SoundClassifierSnoringTest, HeardRoomIsRepeatedUntilTheSoundChanges) {
+    const double rate = 48000;
+    // Half white noise, half a leaky walk of it, through a 3-kHz Butterworth low-pass: -68 dBFS.
+    std::vector<float> x = noise(rate, 60, 1.0f);
+    const double w0 = 2 * std::numbers::pi * 3000 / rate, alpha = std::sin(w0) / std::sqrt(2.0);
+    const double a0 = 1 + alpha, b0 = (1 - std::cos(w0)) / 2 / a0, b1 = 2 * b0;
+    const double a1 = -2 * std::cos(w0) / a0, a2 = (1 - alpha) / a0;
+    double walk = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0, power = 0;
+    for (float& v : x) {
+        walk = 0.999 * walk + 0.05 * v;
+        const double in = 0.5 * walk + 0.5 * v;
+        const double y = b0 * in + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = in, y2 = y1, y1 = y;
+        v = float(y);
+        power += y * y;
+    }
+    const double gain = std::pow(10.0, -68 / 20.0) / std::sqrt(power / double(x.size()));
+    for (float& v : x)
+        v = float(v * gain);
+    const std::vector<float> loud = noise(rate, 6, 0.02f);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        x.push_back(x[i] + loud[i] * float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 2 * double(i) / rate)));
+    SnoringClassifier c;
+    ASSERT_TRUE(c.reset(rate));
+    const auto results = run(c, x, 4096);
+    const auto same = [](const ClassifierResult& a, const ClassifierResult& b) {
+        if (a.count != b.count)
+            return false;
+        for (int i = 0; i < a.count; ++i)
+            if (a.items[std::size_t(i)].label != b.items[std::size_t(i)].label ||
+                a.items[std::size_t(i)].confidence != b.items[std::size_t(i)].confidence)
+                return false;
+        return true;
+    };
+    const std::size_t roomWindows = 38; // ending at 3 … 58.5 s, wholly in the room
+    int heard = 0;
+    for (std::size_t i = 0; i < roomWindows; ++i) {
+        EXPECT_EQ(results[i].items[0].label, "noise") << i;
+        EXPECT_LT(confidenceOf(results[i], "snoring"), SnoringClassifier::kRoomSnoringCeiling) << i;
+        if (i < 2 || !same(results[i], results[i - 1]))
+            ++heard;
+    }
+    EXPECT_LE(heard, 2 + 2 * int(roomWindows) / SnoringClassifier::kRoomRecheckWindows)
+        << "the model is asked again only now and then";
+    for (std::size_t i = roomWindows + 4; i < results.size(); ++i) // wholly in the louder sound
+        EXPECT_FALSE(same(results[i], results[roomWindows - 1])) << i;
+}
