@@ -2,6 +2,7 @@
 """Builds a night as it happens from held-out recordings, with ground truth, and scores the engine.
 
 Usage: tools/build_night.py --seed N [--hours 1] [--out DIR] [--cli BUILD/src/cli/dormivox-cli] [DATA_DIR]
+       tools/build_night.py --seed N --room-only DBFS [--hours 8] [--out DIR]
 
 The night (48 kHz, 16-bit WAV) is a quiet room's noise at -66 dBFS with snoring clips and other
 sounds at -48 to -28 dBFS placed at random, none overlapping. Only recordings the classifier never
@@ -14,6 +15,9 @@ placed in it, else "mixed" (not scored).
 With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
 fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
 snoring and of quiet segments called snoring.
+
+With --room-only it writes the room's noise alone at that level (room-SEED.wav), nothing placed in
+it and no data needed: the quiet night of bench/bench_cli.sh.
 """
 import argparse
 import csv
@@ -126,7 +130,7 @@ def truth(events, seconds):
     return rows
 
 
-def write_night(path, rng, seconds, events):
+def write_night(path, rng, seconds, events, room_dbfs=ROOM_DBFS):
     noise = RoomNoise(rng)
     n_total = int(seconds * RATE)
     chunk = 60 * RATE
@@ -139,7 +143,7 @@ def write_night(path, rng, seconds, events):
             n = min(chunk, n_total - first)
             y = noise.chunk(n)
             if gain is None:
-                gain = 10 ** ((ROOM_DBFS - level(y)) / 20)
+                gain = 10 ** ((room_dbfs - level(y)) / 20)
             y = y * gain
             for start, _, _, x in events:
                 a = int(start * RATE)
@@ -171,9 +175,15 @@ def main():
     ap.add_argument("--hours", type=float, default=1.0)
     ap.add_argument("--out", default=".")
     ap.add_argument("--cli", help="score the night with this dormivox-cli")
+    ap.add_argument("--room-only", type=float, metavar="DBFS", help="write only the room's noise at this level")
     args = ap.parse_args()
     rng = np.random.default_rng(args.seed)
     seconds = args.hours * 3600
+    if args.room_only is not None:
+        wav = os.path.join(args.out, "room-%d.wav" % args.seed)
+        write_night(wav, rng, seconds, [], args.room_only)
+        print(wav)
+        return
     snoring, other = clips(args.data)
     events = plan(rng, seconds, snoring, other)
     rows = truth(events, seconds)

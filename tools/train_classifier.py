@@ -39,8 +39,11 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
 SNORING = cf.CLASSES.index("snoring")
 ALPHA = 1e-3
-SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally
-FIT_ROWS = 60000      # weighted draw of training windows (sklearn's MLP takes no sample weights)
+SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally…
+# …except these, drawn more often: music and laughter are the sounds the network most often took
+# for snoring in the calibration part.
+CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
+FIT_ROWS = 120000     # weighted draw of training windows (sklearn's MLP takes no sample weights)
 # Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
 OTHER_ADDED = 0.01
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
@@ -173,11 +176,14 @@ def stream_windows(streams, cache):
 
 
 def train(x, y, rng):
-    """Snoring SNORING_SHARE of the weight, the other classes an equal share each of the rest."""
+    """Snoring SNORING_SHARE of the weight, the other classes an equal share each of the rest, times
+    their CLASS_BOOST."""
     scaler = StandardScaler().fit(x)
     counts = np.bincount(y, minlength=len(cf.CLASSES)).astype(float)
     share = np.where(np.arange(len(cf.CLASSES)) == SNORING, SNORING_SHARE,
                      (1 - SNORING_SHARE) / (np.count_nonzero(counts) - 1))
+    for name, boost in CLASS_BOOST.items():
+        share[cf.CLASSES.index(name)] *= boost
     weight = share[y] / counts[y]
     pick = rng.choice(len(y), size=FIT_ROWS, p=weight / weight.sum())
     model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=ALPHA, max_iter=300,
