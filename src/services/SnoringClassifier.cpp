@@ -157,10 +157,14 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         }
         windowFrames_.push_back(slot.features);
     }
-    ClassifierResult result = condense(0, int(windowFrames_.size()));
-    const std::string_view top = result.items[0].label;
-    if (nearFloor && modelHeard_ && (*modelHeard_)[0] < kRoomSnoringCeiling && (top == kNoise || top == kSilence))
-        heardRoom_ = HeardRoom{bound, quietest, loudest, *modelHeard_, 0};
+    const std::optional<Outputs> heard = hear();
+    if (!heard) {
+        out.push_back(silence());
+        return;
+    }
+    const ClassifierResult result = resultOf(*heard);
+    if (nearFloor && (*heard)[0] < kRoomSnoringCeiling && result.items[0].label == kNoise)
+        heardRoom_ = HeardRoom{bound, quietest, loudest, *heard, 0};
     out.push_back(result);
 }
 
@@ -180,16 +184,13 @@ ClassifierResult SnoringClassifier::room() {
     return result;
 }
 
-ClassifierResult SnoringClassifier::condense(int first, int count) {
-    modelHeard_.reset();
-    const FrameVector* frames = windowFrames_.data() + first;
-    const double level = windowLevel(frames, count, scratch_);
-    if (level <= kSilenceLevelDb)
-        return silence();
+std::optional<SnoringClassifier::Outputs> SnoringClassifier::hear() {
+    const FrameVector* frames = windowFrames_.data();
+    const int count = int(windowFrames_.size());
+    if (windowLevel(frames, count, scratch_) <= kSilenceLevelDb)
+        return std::nullopt;
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
-    const WindowVector features = windowFeatures(frames, count, frameRate, scratch_);
-    modelHeard_ = modelOutputs(features);
-    return resultOf(*modelHeard_);
+    return modelOutputs(windowFeatures(frames, count, frameRate, scratch_));
 }
 
 ClassifierResult SnoringClassifier::resultOf(const Outputs& outputs) {

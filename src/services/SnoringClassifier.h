@@ -24,11 +24,11 @@ public:
     static constexpr double kRoomMarginDb = 4.0;
     /// A room whose sound swells and fades (a fan's low rumble) spreads its frames too widely for
     /// that margin. Once the model has called a window no more than kRoomSpreadDb above the floor
-    /// the room's sound (top label "noise" or "silence", snoring below kRoomSnoringCeiling), later
-    /// windows as near the floor, whose level and quietest frames stay within kSameRoomDb of that
-    /// window's and whose loudest frame is at most kRoomPeakRiseDb above its loudest, are heard the
-    /// same way without the model, up to kRoomRecheckWindows in a row. The peak catches a sound
-    /// that has only just begun.
+    /// the room's sound (top label "noise", snoring below kRoomSnoringCeiling), later windows as
+    /// near the floor, whose level and quietest frames stay within kSameRoomDb of that window's and
+    /// whose loudest frame is at most kRoomPeakRiseDb above its loudest, are heard the same way
+    /// without the model, up to kRoomRecheckWindows in a row. The peak catches a sound that has
+    /// only just begun.
     static constexpr float kRoomSnoringCeiling = 0.05f;
     static constexpr double kSameRoomDb = 1.5;
     static constexpr double kRoomPeakRiseDb = 4.0;
@@ -73,7 +73,8 @@ private:
     void completeWindow(std::vector<ClassifierResult>& out);
     ClassifierResult silence();
     ClassifierResult room();
-    ClassifierResult condense(int first, int count);
+    /// The model's outputs for the frames in windowFrames_; none when they are silent.
+    std::optional<Outputs> hear();
     ClassifierResult resultOf(const Outputs& outputs);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
@@ -100,5 +101,4 @@ private:
         int reused = 0;
     };
     std::optional<HeardRoom> heardRoom_;
-    std::optional<Outputs> modelHeard_; ///< the model's outputs for the window just condensed
 };
