@@ -57,20 +57,23 @@ Item {
                 startMakingFile()
             }
         } else {
-            fileMade(makeFile ? makeFile() : "", action)
+            runWith(makeFile ? makeFile() : "", action)
         }
     }
 
-    function fileMade(path, action) {
-        const run = action || pendingAction
-        if (!action)
-            pendingAction = null
-        if (!run)
-            return
+    /// The file startMakingFile() started is made (path), or could not be (empty).
+    function fileMade(path) {
+        const action = pendingAction
+        pendingAction = null
+        if (action)
+            runWith(path, action)
+    }
+
+    function runWith(path, action) {
         if (!path)
             show(Texts.t("Could not create the file.", "Не удалось создать файл."))
         else
-            run(path)
+            action(path)
     }
 
     function saveCopy() {
