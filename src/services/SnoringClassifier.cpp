@@ -57,6 +57,7 @@ bool SnoringClassifier::reset(double sampleRate) {
     nextWindowEnd_ = windowSamples_;
     recentCount_ = 0;
     roomFloorDb_.reset();
+    floorHeard_ = false;
     heardRoom_.reset();
     return true;
 }
@@ -131,7 +132,8 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
     const double bound = windowLevelOf(scratch_.sorted); // sorts
     const double quietest = scratch_.sorted[std::size_t(kRoomQuantile * double(scratch_.sorted.size() - 1))];
     const double loudest = scratch_.sorted.back();
-    const bool steady = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomMarginDb;
+    const bool atFloor = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomMarginDb;
+    const bool steady = atFloor && floorHeard_;
     const bool nearFloor = roomFloorDb_ && bound <= *roomFloorDb_ + kRoomSpreadDb;
     roomFloorDb_ = roomFloorDb_ ? std::min(quietest, *roomFloorDb_ + kRoomFloorRiseDb) : quietest;
     if (bound <= kSilenceLevelDb || steady) {
@@ -163,6 +165,8 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         return;
     }
     const ClassifierResult result = resultOf(*heard);
+    if (atFloor && (*heard)[0] < kRoomSnoringCeiling)
+        floorHeard_ = true;
     if (nearFloor && (*heard)[0] < kRoomSnoringCeiling && result.items[0].label == kNoise)
         heardRoom_ = HeardRoom{bound, quietest, loudest, *heard, 0};
     out.push_back(result);

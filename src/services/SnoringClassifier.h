@@ -20,7 +20,9 @@ public:
     static constexpr double kRoomQuantile = 0.1;
     static constexpr double kRoomFloorRiseDb = 0.05;
     /// Windows whose level is at most this far above the room's floor are the room's steady sound
-    /// ("noise", no snoring); the model is not asked.
+    /// ("noise", no snoring); the model is not asked, once it has heard a window that near the
+    /// floor as something other than snoring. A capture that begins in steady snoring puts the
+    /// floor in the snoring itself, so the floor alone cannot tell.
     static constexpr double kRoomMarginDb = 4.0;
     /// A room whose sound swells and fades (a fan's low rumble) spreads its frames too widely for
     /// that margin. Once the model has called a window no more than kRoomSpreadDb above the floor
@@ -94,6 +96,7 @@ private:
     std::array<float, kReadingWindows> recent_{}; // oldest first
     int recentCount_ = 0;
     std::optional<double> roomFloorDb_; ///< dB, level of the room's own sound
+    bool floorHeard_ = false; ///< the model has heard a window at the floor, and not as snoring
     /// The last window the model called the room's sound: its level, quietest frames and outputs.
     struct HeardRoom {
         double levelDb = 0, quietestDb = 0, loudestDb = 0;

@@ -176,7 +176,10 @@ TEST(SoundClassifierSnoringTest, SteadyRoomSkipsTheModelUntilSomethingRisesAbove
     };
     ASSERT_EQ(results.size(), 16u); // windows ending at 3, 4.5, … 25.5 s
     EXPECT_FALSE(isRoom(results[0])) << "the first window knows no room yet";
-    for (std::size_t i = 1; i < 12; ++i) // windows wholly in the steady room
+    // The first window sets the floor, but it could have been steady snoring: the floor gates only
+    // after the model has heard a window at it as something else.
+    EXPECT_FALSE(isRoom(results[1]));
+    for (std::size_t i = 2; i < 12; ++i) // windows wholly in the steady room
         EXPECT_TRUE(isRoom(results[i])) << i;
     for (std::size_t i = 14; i < results.size(); ++i) // windows wholly in the louder sound
         EXPECT_FALSE(isRoom(results[i])) << i;
