@@ -4,7 +4,6 @@
 #include "cli/CliNightJson.h"
 #include "cli/CliProgress.h"
 #include "cli/CliSupport.h"
-#include "dsp/Levels.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "platform/AudioFiles.h"
@@ -278,8 +277,8 @@ private:
             out(QStringLiteral("file,segment,start_s,snore_level,breath_label,energy_db,"
                                "classifier_snore_confidence,classifier_top_label,"
                                "classifier_top_confidence\n"));
-        const float db = dsp::levelDBFS(samples.data(), samples.size());
-        const SegmentClassification verdict = engine_->classifySegment(samples, db);
+        const SegmentClassification verdict =
+            engine_->classifySegment(std::span<const float>(samples), engine_->currentEvidence());
         QString confidence, topLabel, topConfidence;
         if (classifier_) {
             confidence = QString::asprintf("%.3f", double(classifier_->reading().lastSnoreConfidence));
