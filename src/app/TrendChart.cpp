@@ -220,17 +220,23 @@ void TrendChart::paint(QPainter* painter) {
             painter->drawRoundedRect(QRectF(p.x() - w / 2, p.y(), w, f.plot.bottom() - p.y()), radius, radius);
         return;
     }
-    QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
-    QColor top = color_, bottom = color_;
-    top.setAlphaF(0.3f);
-    bottom.setAlphaF(0.05f);
-    fill.setColorAt(0, top);
-    fill.setColorAt(1, bottom);
+    // Only an area chart fills under its line.
+    const auto areaFill = [&] {
+        QLinearGradient fill(0, f.plot.top(), 0, f.plot.bottom());
+        QColor top = color_, bottom = color_;
+        top.setAlphaF(0.3f);
+        bottom.setAlphaF(0.05f);
+        fill.setColorAt(0, top);
+        fill.setColorAt(1, bottom);
+        return fill;
+    };
     if (denser(at, f.plot.width())) {
         const auto spans = columnSpans(at);
-        if (kind_ == Kind::Area)
+        if (kind_ == Kind::Area) {
+            const QLinearGradient fill = areaFill();
             for (const ColumnSpan& c : spans)
                 painter->fillRect(QRectF(c.x, c.top, 1, f.plot.bottom() - c.top), fill);
+        }
         for (const ColumnSpan& c : spans)
             painter->fillRect(QRectF(c.x, c.top - 1, 1, c.bottom - c.top + 2), color_);
     } else {
@@ -240,7 +246,7 @@ void TrendChart::paint(QPainter* painter) {
             area.lineTo(at.back().x(), f.plot.bottom());
             area.lineTo(at.front().x(), f.plot.bottom());
             area.closeSubpath();
-            painter->fillPath(area, fill);
+            painter->fillPath(area, areaFill());
         }
         painter->strokePath(line, QPen(color_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
