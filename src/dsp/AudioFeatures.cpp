@@ -136,25 +136,28 @@ FrameVector FrameAnalyzer::analyze(const float* frame) {
 }
 
 DORMIVOX_SAMPLE_LOOP float FrameAnalyzer::windowedEnergy(const float* frame) const {
-    // Eight independent partial sums (n is a multiple of 32) let the compiler vectorise.
+    // Eight independent partial sums (n is a multiple of 32).
     constexpr int kLanes = 8;
-    std::array<float, kLanes> sums{};
-    for (int i = 0; i < n_; i += kLanes)
-        for (int l = 0; l < kLanes; ++l)
-            sums[std::size_t(l)] += frame[i + l];
+    dsp::Lanes8 sums = {};
+    dsp::Lanes8 x, w;
+    for (int i = 0; i < n_; i += kLanes) {
+        dsp::loadLanes(x, frame + i);
+        sums += x;
+    }
     float mean = 0;
-    for (float v : sums)
-        mean += v;
+    for (int l = 0; l < kLanes; ++l)
+        mean += sums[l];
     mean /= float(n_);
-    std::array<float, kLanes> energy{};
-    for (int i = 0; i < n_; i += kLanes)
-        for (int l = 0; l < kLanes; ++l) {
-            const float d = frame[i + l] - mean;
-            energy[std::size_t(l)] += d * d * windowSquared_[std::size_t(i + l)];
-        }
+    dsp::Lanes8 energy = {};
+    for (int i = 0; i < n_; i += kLanes) {
+        dsp::loadLanes(x, frame + i);
+        dsp::loadLanes(w, windowSquared_.data() + i);
+        const dsp::Lanes8 d = x - mean;
+        energy += d * d * w;
+    }
     float total = 0;
-    for (float v : energy)
-        total += v;
+    for (int l = 0; l < kLanes; ++l)
+        total += energy[l];
     return total;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/FormFactor.h"
 #include "dsp/Levels.h"
+#include "dsp/Simd.h"
 #include <algorithm>
 #include <cmath>
 
@@ -15,18 +16,18 @@ struct Moments {
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kBlock = 512;
 
-Moments laneMoments(const float* samples, std::size_t count) {
+DORMIVOX_SAMPLE_LOOP Moments laneMoments(const float* samples, std::size_t count) {
     Moments m;
     std::size_t i = 0;
     while (i + kLanes <= count) {
-        float squares[kLanes] = {}, absolute[kLanes] = {};
+        Lanes8 squares = {}, absolute = {};
         const std::size_t end = std::min(count, i + kBlock);
         for (; i + kLanes <= end; i += kLanes) {
-            const float* x = samples + i;
-            for (std::size_t j = 0; j < kLanes; ++j)
-                squares[j] += x[j] * x[j];
-            for (std::size_t j = 0; j < kLanes; ++j)
-                absolute[j] += std::fabs(x[j]);
+            Lanes8 x;
+            loadLanes(x, samples + i);
+            squares += x * x;
+            absInPlace(x);
+            absolute += x;
         }
         for (std::size_t j = 0; j < kLanes; ++j)
             m.squares += squares[j], m.absolute += absolute[j];

@@ -14,13 +14,15 @@ DORMIVOX_SAMPLE_LOOP double laneSumOfSquares(const float* samples, std::size_t c
     double total = 0;
     std::size_t i = 0;
     while (i + kLanes <= count) {
-        float lanes[kLanes] = {};
+        Lanes8 lanes = {};
         const std::size_t end = std::min(count, i + kBlock);
-        for (; i + kLanes <= end; i += kLanes)
-            for (std::size_t j = 0; j < kLanes; ++j)
-                lanes[j] += samples[i + j] * samples[i + j];
-        for (const float lane : lanes)
-            total += lane;
+        for (; i + kLanes <= end; i += kLanes) {
+            Lanes8 x;
+            loadLanes(x, samples + i);
+            lanes += x * x;
+        }
+        for (std::size_t j = 0; j < kLanes; ++j)
+            total += lanes[j];
     }
     for (; i < count; ++i)
         total += double(samples[i]) * samples[i];
