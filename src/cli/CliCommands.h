@@ -1,8 +1,8 @@
 #pragma once
 // The commands of dormivox-cli, one function per command, grouped by file: store commands
-// (CliStoreCommands.cpp), the chart (CliChartCommand.cpp), the demo night (CliDemoCommand.cpp)
-// and the analysis of recordings (CliAnalyzeCommands.cpp). Each takes the arguments after the
-// command name and returns the process exit code.
+// (CliStoreCommands.cpp), the chart (CliChartCommand.cpp), the demo night and the sleep sounds
+// (CliDemoCommand.cpp) and the analysis of recordings (CliAnalyzeCommands.cpp). Each takes the
+// arguments after the command name and returns the process exit code.
 #include <QStringList>
 #include <vector>
 
@@ -27,6 +27,7 @@ int runImport(const QStringList& args);
 int runDelete(const QStringList& args);
 int runChart(const QStringList& args);
 int runDemoNight(const QStringList& args);
+int runSleepSound(const QStringList& args);
 int runAnalyze(const QStringList& args);
 int runClassify(const QStringList& args);
 

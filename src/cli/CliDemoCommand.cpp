@@ -1,8 +1,12 @@
-// demo-night: a synthetic night as a WAV file.
+// demo-night: a synthetic night as a WAV file; sleep-sound: one of the app's sleep-sound loops.
 #include "cli/CliCommands.h"
 #include "cli/CliSupport.h"
+#include "dsp/SleepSoundSynth.h"
+#include "platform/AudioFiles.h"
 #include "services/DemoNightGenerator.h"
+#include "services/SoundscapePlayer.h"
 #include <QFileInfo>
+#include <random>
 
 namespace cli {
 
@@ -55,6 +59,38 @@ int runDemoNight(const QStringList& args) {
     options.sampleRate = int(*rate);
     QString error;
     if (!writeDemoNightWav(outputPath(target), options, &error))
+        return fail(target, error);
+    return 0;
+}
+
+// The microphone hears the sleep sound the app plays beside the bed, so the classifier is trained
+// and checked on these very loops.
+int runSleepSound(const QStringList& args) {
+    CommandLine line(QStringLiteral("sleep-sound"), QStringLiteral("ID -o FILE [--seed N]"),
+                     QStringLiteral("Writes the app's sleep-sound loop ID as the app plays it: 15 s at "
+                                    "22 050 Hz, 32-bit float CAF."));
+    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The CAF file to write."), QStringLiteral("FILE")});
+    line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same loop (default 1)."), QStringLiteral("N")});
+    if (auto exit = line.parse(args, 1, 1))
+        return *exit;
+    QString target;
+    if (auto exit = line.requireOutput(target))
+        return *exit;
+    const QString id = line.positional().first();
+    QStringList ids;
+    for (const Soundscape& s : Soundscape::all(true))
+        ids << s.id;
+    if (!ids.contains(id))
+        return usageError(line.command(), QStringLiteral("ID must be one of %1").arg(ids.join(QStringLiteral(", "))));
+    bool seedOk = true;
+    const unsigned long long seed = line.isSet(QStringLiteral("seed")) ? line.value(QStringLiteral("seed")).toULongLong(&seedOk) : 1;
+    if (!seedOk)
+        return usageError(line.command(), QStringLiteral("--seed must be a whole number"));
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const std::vector<float> loop = synthesizeSleepSound(id.toStdString(), [&] { return unit(engine); });
+    QString error;
+    if (!writeCafFloat32(outputPath(target), loop.data(), loop.size(), kSynthSampleRate, &error))
         return fail(target, error);
     return 0;
 }

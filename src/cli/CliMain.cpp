@@ -21,6 +21,7 @@ const std::vector<Command>& commands() {
         {"import", "read a JSON backup into the store", runImport, false},
         {"delete", "delete a night, or only its audio", runDelete, false},
         {"demo-night", "write a synthetic night as a WAV file", runDemoNight, false},
+        {"sleep-sound", "write one of the app's sleep-sound loops as a CAF file", runSleepSound, false},
     };
     return all;
 }

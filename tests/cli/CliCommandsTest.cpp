@@ -39,6 +39,25 @@ TEST(CliDemoNight, WritesTheRequestedLengthDeterministicallyPerSeed) {
     EXPECT_NE(readAll(a), readAll(c));
 }
 
+// The loop the app plays, the same for a seed: the classifier is trained on it.
+TEST(CliSleepSound, WritesTheAppsLoopDeterministicallyPerSeed) {
+    CliHarness cli;
+    const auto write = [&](const QString& file, const QString& id, const QString& seed) {
+        const CliRun r = cli.run({S("sleep-sound"), id, S("-o"), cli.path(file), S("--seed"), seed});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return cli.path(file);
+    };
+    const QString a = write(S("a.caf"), S("waves"), S("3")), b = write(S("b.caf"), S("waves"), S("3"));
+    const QString c = write(S("c.caf"), S("waves"), S("4")), d = write(S("d.caf"), S("rain"), S("3"));
+    const auto info = readAudioFileInfo(a);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->sampleRate, 22050);
+    EXPECT_NEAR(info->durationSeconds, 15.0, 0.01);
+    EXPECT_EQ(readAll(a), readAll(b));
+    EXPECT_NE(readAll(a), readAll(c));
+    EXPECT_NE(readAll(a), readAll(d));
+}
+
 // One night through every store command: analyze → list → report → export-csv → chart →
 // backup → import elsewhere → delete audio → delete.
 TEST(CliNight, AnalyzedNightIsShownByEveryCommand) {
@@ -177,13 +196,16 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not valid JSON (at byte 1)", 1},
         {"demo unwritable", {S("demo-night"), S("-o"), nowhere, S("--hours"), S("0.001")}, nowhere, "", 1},
         {"demo bad hours", {S("demo-night"), S("-o"), cli.path(S("x.wav")), S("--hours"), S("-1")}, S("--hours"), "", 2},
+        {"sleep sound unknown", {S("sleep-sound"), S("surf"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "ID must be one of", 2},
+        {"sleep sound unwritable", {S("sleep-sound"), S("rain"), S("-o"), nowhere}, nowhere, "", 1},
         {"data dir is a file", {S("list"), S("--data-dir"), text.fileName()}, text.fileName(), "data directory", 1},
         {"unknown command", {S("snore")}, S("snore"), "unknown command", 2},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList args = c.args;
-        if (!args.contains(S("--data-dir")) && args.first() != S("demo-night") && args.first() != S("snore"))
+        if (!args.contains(S("--data-dir")) && args.first() != S("demo-night") && args.first() != S("sleep-sound") &&
+            args.first() != S("snore"))
             args << S("--data-dir") << data;
         const CliRun r = cli.run(args);
         EXPECT_FALSE(r.crashed);
