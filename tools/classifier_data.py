@@ -2,8 +2,9 @@
 
 Everything here is deterministic for a given numpy Generator, so training is reproducible from the
 repository. Speech comes from espeak-ng (a Debian package), everything else is synthesised: music,
-fans, rain, traffic, household knocks and quiet normal breathing. None of it is written into the
-repository; train_classifier.py keeps it in memory and the evaluation writes it to a temporary folder.
+fans, rain, traffic, household knocks and quiet normal breathing; the evaluation also plays the
+app's own sleep sounds, rendered by dormivox-cli. None of it is written into the repository;
+train_classifier.py keeps it in memory and the evaluation writes it to a temporary folder.
 """
 import os
 import subprocess
@@ -293,6 +294,36 @@ def negatives(rng, per_kind, seconds, voices):
     for kind in kinds:
         for i in range(per_kind):
             yield "%s_%d" % (kind, i), CLASS_OF.get(kind, "noise"), negative(rng, kind, seconds, voices)
+
+
+# --- the app's own sleep sounds -----------------------------------------------------------------
+
+SLEEP_SOUNDS = ("white_noise", "rain", "forest", "waves", "campfire", "fan")
+
+
+def sleep_sound(cli, sound_id, seed):
+    """One 15-s loop of the app's sleep sound as the app plays it (`dormivox-cli sleep-sound`), at RATE."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "loop.caf")
+        subprocess.run([cli, "sleep-sound", sound_id, "-o", path, "--seed", str(seed)], check=True,
+                       stdout=subprocess.DEVNULL)
+        raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "f32le", "-ac", "1", "-ar", str(RATE), "-"],
+                             check=True, capture_output=True).stdout
+    return np.frombuffer(raw, dtype=np.float32).astype(np.float64)
+
+
+def sleep_sounds(cli, rng, per_sound, seconds):
+    """(name, class, samples): per_sound clips of every sleep sound, heard from the phone's speaker
+    beside the bed: a loop looped from a random point, faint to loud, often over the room's noise."""
+    for sound_id in SLEEP_SOUNDS:
+        for i in range(per_sound):
+            loop = sleep_sound(cli, sound_id, int(rng.integers(1, 1 << 30)))
+            n = int(seconds * RATE)
+            x = np.tile(loop, n // len(loop) + 2)[int(rng.integers(len(loop))):][:n]
+            x = room(rng, _norm(x, rng.uniform(-55, -25)), wet=rng.uniform(0.1, 0.4))
+            if rng.random() < 0.6:
+                x = in_room(rng, x, 10, 30)
+            yield "sleep_%s_%d" % (sound_id, i), "noise", x
 
 
 def room_noise(rng, seconds):

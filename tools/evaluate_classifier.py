@@ -4,10 +4,11 @@
 Usage: tools/evaluate_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR] [--rate 48000]
 
 Writes the held-out recordings (the split of train_classifier.py: kaggle and AudioSet sources, and
-per label the held-out groups of real-sounds/) and generated other sounds in voices and seeds the
-training never used to a temporary folder at the capture rate, runs `dormivox-cli classify` over them
-with the classifier at sensitivities 3, 2 and 1 and with --no-classifier, and prints per category the
-share of 5-s segments that end as a snoring level. AudioSet clips carry weak labels: a clip counts as
+per label the held-out groups of real-sounds/), generated other sounds in voices and seeds the
+training never used and the app's sleep sounds from unused seeds to a temporary folder at the
+capture rate, runs `dormivox-cli classify` over them with the classifier at sensitivities 3, 2 and
+1 and with --no-classifier, and prints per category the share of 5-s segments that end as a
+snoring level. AudioSet clips carry weak labels: a clip counts as
 found when either of its segments is. The held-out kaggle snoring recordings are also joined from
 each later clip ("shifted"), which gives more, overlapping segments of the same recordings.
 """
@@ -57,12 +58,20 @@ def category(name, cat):
     return cat if cat.startswith("generated") else "real " + cat
 
 
-def held_out_streams(data, per_kind):
+def sleep_sound_streams(cli, seed, per_sound):
+    """The app's own sleep sounds, which the microphone hears when one plays. Deterministic for a seed."""
+    rng = np.random.default_rng(seed)
+    for name, cls, x in cd.sleep_sounds(cli, rng, per_sound, 12.0):
+        yield ("gen_" + name, cls, tc.HELD_OUT, cd.RATE, x, "generated sleep sound")
+
+
+def held_out_streams(data, per_kind, cli):
     streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == tc.HELD_OUT]
     streams += [("%s>%d" % (name, k), cls, part, rate, x[int(k * rate):], cat)
                 for name, cls, part, rate, x, cat in streams if name.startswith("1_") for k in range(1, 5)]
     streams += list(tc.real_streams(data, (tc.HELD_OUT,)))
     streams += list(tc.generated_streams(GENERATED_SEED, per_kind, cd.TEST_VOICES))
+    streams += list(sleep_sound_streams(cli, GENERATED_SEED + 3000, 2))
     return streams
 
 
@@ -122,7 +131,7 @@ def main():
     ap.add_argument("--per-kind", type=int, default=6, help="generated clips of each other sound")
     ap.add_argument("--rate", type=int, default=48000, help="capture rate the recordings are played at")
     args = ap.parse_args()
-    print_table(evaluate(args.cli, held_out_streams(args.data, args.per_kind), args.rate))
+    print_table(evaluate(args.cli, held_out_streams(args.data, args.per_kind, args.cli), args.rate))
 
 
 if __name__ == "__main__":
