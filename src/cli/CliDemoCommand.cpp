@@ -63,8 +63,8 @@ int runDemoNight(const QStringList& args) {
     return 0;
 }
 
-// The microphone hears the sleep sound the app plays beside the bed, so the classifier is trained
-// and checked on these very loops.
+// The microphone hears the sleep sound the app plays beside the bed, so the classifier is checked
+// on these very loops (tools/evaluate_classifier.py).
 int runSleepSound(const QStringList& args) {
     CommandLine line(QStringLiteral("sleep-sound"), QStringLiteral("ID -o FILE [--seed N]"),
                      QStringLiteral("Writes the app's sleep-sound loop ID as the app plays it: 15 s at "
