@@ -25,6 +25,19 @@ std::optional<double> numberOption(const CommandLine& line, const char* name, do
     }
     return value;
 }
+
+/// --seed as a whole number (default 1); absent after printing a usage error.
+std::optional<unsigned long long> seedOption(const CommandLine& line) {
+    if (!line.isSet(QStringLiteral("seed")))
+        return 1;
+    bool ok = false;
+    const unsigned long long seed = line.value(QStringLiteral("seed")).toULongLong(&ok);
+    if (!ok) {
+        usageError(line.command(), QStringLiteral("--seed must be a whole number"));
+        return std::nullopt;
+    }
+    return seed;
+}
 } // namespace
 
 int runDemoNight(const QStringList& args) {
@@ -50,10 +63,10 @@ int runDemoNight(const QStringList& args) {
         return kExitUsage;
     if (*rate != 22050 && *rate != 48000)
         return usageError(line.command(), QStringLiteral("--rate must be 22050 or 48000"));
-    bool seedOk = true;
-    options.seed = line.isSet(QStringLiteral("seed")) ? line.value(QStringLiteral("seed")).toULongLong(&seedOk) : 1;
-    if (!seedOk)
-        return usageError(line.command(), QStringLiteral("--seed must be a whole number"));
+    const auto seed = seedOption(line);
+    if (!seed)
+        return kExitUsage;
+    options.seed = *seed;
     options.hours = *hours;
     options.snoringShare = *share;
     options.sampleRate = int(*rate);
@@ -82,11 +95,10 @@ int runSleepSound(const QStringList& args) {
         ids << s.id;
     if (!ids.contains(id))
         return usageError(line.command(), QStringLiteral("ID must be one of %1").arg(ids.join(QStringLiteral(", "))));
-    bool seedOk = true;
-    const unsigned long long seed = line.isSet(QStringLiteral("seed")) ? line.value(QStringLiteral("seed")).toULongLong(&seedOk) : 1;
-    if (!seedOk)
-        return usageError(line.command(), QStringLiteral("--seed must be a whole number"));
-    std::mt19937_64 engine(seed);
+    const auto seed = seedOption(line);
+    if (!seed)
+        return kExitUsage;
+    std::mt19937_64 engine(*seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const std::vector<float> loop = synthesizeSleepSound(id.toStdString(), [&] { return unit(engine); });
     QString error;
