@@ -8,9 +8,9 @@ per label the held-out groups of real-sounds/), generated other sounds in voices
 training never used and the app's sleep sounds from unused seeds to a temporary folder at the
 capture rate, runs `dormivox-cli classify` over them with the classifier at sensitivities 3, 2 and
 1 and with --no-classifier, and prints per category the share of 5-s segments that end as a
-snoring level. AudioSet clips carry weak labels: a clip counts as
-found when either of its segments is. The held-out kaggle snoring recordings are also joined from
-each later clip ("shifted"), which gives more, overlapping segments of the same recordings.
+snoring level. AudioSet clips carry weak labels: a clip counts as found when either of its segments
+is. The held-out kaggle snoring recordings are also joined from each later clip ("shifted"), which
+gives more, overlapping segments of the same recordings.
 """
 import argparse
 import csv

@@ -165,9 +165,10 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         return;
     }
     const ClassifierResult result = resultOf(*heard);
-    if (atFloor && (*heard)[0] < kRoomSnoringCeiling)
+    const bool notSnoring = (*heard)[0] < kRoomSnoringCeiling;
+    if (atFloor && notSnoring)
         floorHeard_ = true;
-    if (nearFloor && (*heard)[0] < kRoomSnoringCeiling && result.items[0].label == kNoise)
+    if (nearFloor && notSnoring && result.items[0].label == kNoise)
         heardRoom_ = HeardRoom{bound, quietest, loudest, *heard, 0};
     out.push_back(result);
 }
