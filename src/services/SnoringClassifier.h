@@ -29,13 +29,14 @@ public:
     /// the room's sound (top label "noise", snoring below kRoomSnoringCeiling), later windows as
     /// near the floor, whose level and quietest frames stay within kSameRoomDb of that window's and
     /// whose loudest frame is at most kRoomPeakRiseDb above its loudest, are heard the same way
-    /// without the model, up to kRoomRecheckWindows in a row. The peak catches a sound that has
-    /// only just begun.
+    /// without the model, up to kRoomRecheckWindows in a row (two minutes: a sound that changes
+    /// without changing those levels is rare, and asking the model costs most of a quiet night's
+    /// time). The peak catches a sound that has only just begun.
     static constexpr float kRoomSnoringCeiling = 0.05f;
     static constexpr double kSameRoomDb = 1.5;
     static constexpr double kRoomPeakRiseDb = 4.0;
     static constexpr double kRoomSpreadDb = 12.0;
-    static constexpr int kRoomRecheckWindows = 20;
+    static constexpr int kRoomRecheckWindows = 80;
 
     SnoringClassifier();
     ~SnoringClassifier() override;
