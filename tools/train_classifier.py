@@ -242,7 +242,11 @@ def calibrate(streams, cache, outputs_fn):
         table.append((bias, max(max(shares.values()), overall), np.mean(found), shares))
     for bias, worst, recall, _ in table:
         print("    bias %5.2f: other sounds added at most %.3f, snoring found %.3f" % (bias, worst, recall))
-    allowed = [t for t in table if t[1] <= OTHER_ADDED] or table[:1]
+    allowed = [t for t in table if t[1] <= OTHER_ADDED]
+    if not allowed:
+        # Say so: the weights are still written, but their bias does not keep the promise above.
+        print("    no bias keeps other sounds within %.3f; the lowest one is used" % OTHER_ADDED)
+        allowed = table[:1]
     return allowed[-1]
 
 
