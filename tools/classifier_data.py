@@ -298,7 +298,10 @@ def negatives(rng, per_kind, seconds, voices):
 
 # --- the app's own sleep sounds -----------------------------------------------------------------
 
-SLEEP_SOUNDS = ("white_noise", "rain", "forest", "waves", "campfire", "fan")
+def sleep_sound_ids(cli):
+    """The app's sleep sounds, in its catalogue's order (`dormivox-cli sleep-sound --list`)."""
+    out = subprocess.run([cli, "sleep-sound", "--list"], check=True, capture_output=True, text=True).stdout
+    return out.split()
 
 
 def sleep_sound(cli, sound_id, seed):
@@ -315,7 +318,7 @@ def sleep_sound(cli, sound_id, seed):
 def sleep_sounds(cli, rng, per_sound, seconds):
     """(name, class, samples): per_sound clips of every sleep sound, heard from the phone's speaker
     beside the bed: a loop looped from a random point, faint to loud, often over the room's noise."""
-    for sound_id in SLEEP_SOUNDS:
+    for sound_id in sleep_sound_ids(cli):
         for i in range(per_sound):
             loop = sleep_sound(cli, sound_id, int(rng.integers(1, 1 << 30)))
             n = int(seconds * RATE)

@@ -79,20 +79,27 @@ int runDemoNight(const QStringList& args) {
 // The microphone hears the sleep sound the app plays beside the bed, so the classifier is checked
 // on these very loops (tools/evaluate_classifier.py).
 int runSleepSound(const QStringList& args) {
-    CommandLine line(QStringLiteral("sleep-sound"), QStringLiteral("ID -o FILE [--seed N]"),
+    CommandLine line(QStringLiteral("sleep-sound"), QStringLiteral("ID -o FILE [--seed N] | --list"),
                      QStringLiteral("Writes the app's sleep-sound loop ID as the app plays it: 15 s at "
-                                    "22 050 Hz, 32-bit float CAF."));
+                                    "22 050 Hz, 32-bit float CAF. --list prints the IDs, one a line."));
     line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The CAF file to write."), QStringLiteral("FILE")});
     line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same loop (default 1)."), QStringLiteral("N")});
-    if (auto exit = line.parse(args, 1, 1))
+    line.addOption({QStringLiteral("list"), QStringLiteral("Print the sleep sounds' IDs in the app's order and end.")});
+    if (auto exit = line.parse(args, 0, 1))
         return *exit;
+    QStringList ids;
+    for (const Soundscape& s : Soundscape::all(true))
+        ids << s.id;
+    if (line.isSet(QStringLiteral("list"))) {
+        out(ids.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return 0;
+    }
+    if (line.positional().isEmpty())
+        return usageError(line.command(), QStringLiteral("missing the sleep sound's ID (--list names them)"));
     QString target;
     if (auto exit = line.requireOutput(target))
         return *exit;
     const QString id = line.positional().first();
-    QStringList ids;
-    for (const Soundscape& s : Soundscape::all(true))
-        ids << s.id;
     if (!ids.contains(id))
         return usageError(line.command(), QStringLiteral("ID must be one of %1").arg(ids.join(QStringLiteral(", "))));
     const auto seed = seedOption(line);

@@ -58,6 +58,19 @@ TEST(CliSleepSound, WritesTheAppsLoopDeterministicallyPerSeed) {
     EXPECT_NE(readAll(a), readAll(d));
 }
 
+// The evaluation reads the catalogue from --list: every listed sound must be writable.
+TEST(CliSleepSound, ListNamesEveryLoopItCanWrite) {
+    CliHarness cli;
+    const CliRun listed = cli.run({S("sleep-sound"), S("--list")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QStringList ids = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(ids.contains(S("waves")) && ids.contains(S("white_noise"))) << listed.out.toStdString();
+    for (const QString& id : ids) {
+        const CliRun r = cli.run({S("sleep-sound"), id, S("-o"), cli.path(id + S(".caf"))});
+        EXPECT_EQ(r.exitCode, 0) << id.toStdString() << ": " << r.err.toStdString();
+    }
+}
+
 // One night through every store command: analyze → list → report → export-csv → chart →
 // backup → import elsewhere → delete audio → delete.
 TEST(CliNight, AnalyzedNightIsShownByEveryCommand) {
@@ -197,6 +210,7 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"demo unwritable", {S("demo-night"), S("-o"), nowhere, S("--hours"), S("0.001")}, nowhere, "", 1},
         {"demo bad hours", {S("demo-night"), S("-o"), cli.path(S("x.wav")), S("--hours"), S("-1")}, S("--hours"), "", 2},
         {"sleep sound unknown", {S("sleep-sound"), S("surf"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "ID must be one of", 2},
+        {"sleep sound without id", {S("sleep-sound"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "missing the sleep sound's ID", 2},
         {"sleep sound unwritable", {S("sleep-sound"), S("rain"), S("-o"), nowhere}, nowhere, "", 1},
         {"data dir is a file", {S("list"), S("--data-dir"), text.fileName()}, text.fileName(), "data directory", 1},
         {"unknown command", {S("snore")}, S("snore"), "unknown command", 2},
