@@ -10,7 +10,7 @@ int runChart(const QStringList& args) {
     CommandLine line(QStringLiteral("chart"), QStringLiteral("ID -o FILE.png [--size WxH]"),
                      QStringLiteral("Draws the night chart (segments by level over time, the "
                                     "breathing strip, the scores) as a PNG picture."));
-    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG file to write."), QStringLiteral("FILE")});
+    line.addOutputOption(QStringLiteral("The PNG file to write."));
     line.addOption({QStringLiteral("size"), QStringLiteral("Picture size in pixels (default 1400x640)."), QStringLiteral("WxH")});
     if (auto exit = line.parse(args, 1, 1))
         return *exit;

@@ -45,7 +45,7 @@ int runDemoNight(const QStringList& args) {
                      QStringLiteral("-o FILE [--hours H] [--seed N] [--snoring-share X] [--rate HZ]"),
                      QStringLiteral("Writes a synthetic night (room noise, breathing, snoring bouts, "
                                     "a few other sounds) as a 16-bit mono WAV file."));
-    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The WAV file to write."), QStringLiteral("FILE")});
+    line.addOutputOption(QStringLiteral("The WAV file to write."));
     line.addOption({QStringLiteral("hours"), QStringLiteral("Length of the night (default 8)."), QStringLiteral("H")});
     line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same night (default 1)."), QStringLiteral("N")});
     line.addOption({QStringLiteral("snoring-share"), QStringLiteral("Share of the night spent snoring, 0 to 1 (default 0.25)."), QStringLiteral("X")});
@@ -82,7 +82,7 @@ int runSleepSound(const QStringList& args) {
     CommandLine line(QStringLiteral("sleep-sound"), QStringLiteral("ID -o FILE [--seed N] | --list"),
                      QStringLiteral("Writes the app's sleep-sound loop ID as the app plays it: 15 s at "
                                     "22 050 Hz, 32-bit float CAF. --list prints the IDs, one a line."));
-    line.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The CAF file to write."), QStringLiteral("FILE")});
+    line.addOutputOption(QStringLiteral("The CAF file to write."));
     line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same loop (default 1)."), QStringLiteral("N")});
     line.addOption({QStringLiteral("list"), QStringLiteral("Print the sleep sounds' IDs in the app's order and end.")});
     if (auto exit = line.parse(args, 0, 1))

@@ -20,9 +20,6 @@ namespace cli {
 
 namespace {
 
-const QCommandLineOption kOutputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                       QStringLiteral("Write to FILE."), QStringLiteral("FILE"));
-
 /// Parses, applies --data-dir and opens the store; an exit code when the command must end.
 struct StoreCommand {
     CommandLine line;
@@ -48,7 +45,7 @@ struct StoreCommand {
     /// start() for a command that writes to the required -o FILE, whose absolute path it sets.
     std::optional<int> startWriting(const QStringList& args, int minPositional, int maxPositional,
                                     QString& target) {
-        line.addOption(kOutputOption);
+        line.addOutputOption(QStringLiteral("Write to FILE."));
         if (auto exit = line.parse(args, minPositional, maxPositional))
             return exit;
         if (auto exit = line.requireOutput(target))
@@ -163,7 +160,7 @@ int runReport(const QStringList& args) {
     StoreCommand c("report", "ID [--pdf -o FILE]",
                    "Prints the report of one night, or writes it as a PDF for a doctor.", true);
     c.line.addOption({QStringLiteral("pdf"), QStringLiteral("Write the PDF report to -o FILE.")});
-    c.line.addOption(kOutputOption);
+    c.line.addOutputOption(QStringLiteral("Write to FILE."));
     if (auto exit = c.line.parse(args, 1, 1))
         return *exit;
     QString target;

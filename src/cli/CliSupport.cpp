@@ -22,6 +22,10 @@ int fail(const QString& subject, const QString& reason) {
     return kExitFailure;
 }
 
+void CommandLine::addOutputOption(const QString& description) {
+    parser_.addOption({{QStringLiteral("o"), QStringLiteral("output")}, description, QStringLiteral("FILE")});
+}
+
 std::optional<int> CommandLine::requireOutput(QString& target) const {
     target = value(QStringLiteral("output"));
     if (target.isEmpty())

@@ -38,6 +38,8 @@ public:
     bool isSet(const QString& name) const { return parser_.isSet(name); }
     QString value(const QString& name) const { return parser_.value(name); }
     const QString& command() const { return command_; }
+    /// -o/--output FILE, described for this command's help; requireOutput() reads it.
+    void addOutputOption(const QString& description);
     /// After parse(): the required -o FILE as given into target, or the usage error's exit code
     /// when it is missing.
     std::optional<int> requireOutput(QString& target) const;
