@@ -81,7 +81,9 @@ private:
         std::vector<float> samples;
         std::size_t count = 0;
     };
-    static constexpr std::size_t kReadAhead = 32;
+    // 256 buffers (4 MB, about 20 s of 48-kHz audio): enough to carry the reader through the owner's
+    // bursts (a segment's end, a kept clip), so neither thread waits on the other's every step.
+    static constexpr std::size_t kReadAhead = 256;
     std::vector<Decoded> ahead_;
     std::size_t aheadHead_ = 0, aheadCount_ = 0;
     bool readerDone_ = false, readerStop_ = false, readerWaiting_ = false, ownerWaiting_ = false;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -18,20 +19,23 @@ protected:
     QTemporaryDir dir;
 };
 
+// Long enough for several of the reader's PCM packets, with a partial one at the end.
 TEST_F(AudioFilesTest, MonoWavDecodesToItsSamplesAndReportsLengthAndRate) {
-    const std::vector<float> tone = sine(22050, 22050);
+    const std::vector<float> tone = sine(3 * 22050 + 77, 22050);
     ASSERT_TRUE(writeWav16(path("tone.wav"), tone, 1, 22050));
 
     const auto info = readAudioFileInfo(path("tone.wav"));
     ASSERT_TRUE(info);
     EXPECT_DOUBLE_EQ(info->sampleRate, 22050);
-    EXPECT_NEAR(info->durationSeconds, 1.0, 1e-6);
+    EXPECT_NEAR(info->durationSeconds, double(tone.size()) / 22050, 1e-6);
 
     const auto audio = decodeAudioFile(path("tone.wav"));
     ASSERT_TRUE(audio);
     ASSERT_EQ(audio->samples.size(), tone.size());
-    for (std::size_t i = 0; i < tone.size(); i += 97)
-        EXPECT_NEAR(audio->samples[i], tone[i], 1.0 / 16384) << i;
+    double worst = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        worst = std::max(worst, double(std::abs(audio->samples[i] - tone[i])));
+    EXPECT_LE(worst, 1.0 / 16384);
 }
 
 TEST_F(AudioFilesTest, StereoIsMixedDownToTheMeanOfTheChannels) {
