@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -179,9 +180,9 @@ bool AudioFileReader::open(const QString& path, QString* error) {
         return fail(QStringLiteral("cannot open audio file: %1").arg(ffmpegError(rc)));
     if (int rc = avformat_find_stream_info(format_, nullptr); rc < 0)
         return fail(QStringLiteral("cannot read audio file: %1").arg(ffmpegError(rc)));
-    // PCM demuxers cut 4-KB packets by default: each costs a few allocations and locks, a quarter
+    // The WAV demuxer cuts 4-KB packets by default: each costs a few allocations and locks, a quarter
     // of a quiet night's decoding. Set only now, so the stream's probing reads what it always did.
-    if (format_->iformat->priv_class && format_->priv_data) // else priv_data holds no options
+    if (std::strcmp(format_->iformat->name, "wav") == 0)
         av_opt_set_int(format_->priv_data, "max_size", kPcmPacketBytes, 0);
     const AVCodec* decoder = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
