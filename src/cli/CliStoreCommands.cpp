@@ -42,10 +42,12 @@ struct StoreCommand {
         store = openStore(readOnly);
         return store ? std::nullopt : std::optional<int>(kExitFailure);
     }
+    /// -o FILE, described alike for every store command that writes one.
+    void addOutputOption() { line.addOutputOption(QStringLiteral("Write to FILE.")); }
     /// start() for a command that writes to the required -o FILE, whose absolute path it sets.
     std::optional<int> startWriting(const QStringList& args, int minPositional, int maxPositional,
                                     QString& target) {
-        line.addOutputOption(QStringLiteral("Write to FILE."));
+        addOutputOption();
         if (auto exit = line.parse(args, minPositional, maxPositional))
             return exit;
         if (auto exit = line.requireOutput(target))
@@ -160,7 +162,7 @@ int runReport(const QStringList& args) {
     StoreCommand c("report", "ID [--pdf -o FILE]",
                    "Prints the report of one night, or writes it as a PDF for a doctor.", true);
     c.line.addOption({QStringLiteral("pdf"), QStringLiteral("Write the PDF report to -o FILE.")});
-    c.line.addOutputOption(QStringLiteral("Write to FILE."));
+    c.addOutputOption();
     if (auto exit = c.line.parse(args, 1, 1))
         return *exit;
     QString target;
