@@ -26,5 +26,6 @@ RowLayout {
             row.flipped(checked)
             checked = Qt.binding(() => row.value)
         }
+        FlatSwitchHandle { control: toggle }
     }
 }

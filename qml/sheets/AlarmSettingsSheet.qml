@@ -25,12 +25,14 @@ BottomSheet {
         spacing: 0
 
         SwitchDelegate {
+            id: alarmSwitch
             objectName: "alarmSwitch"
             Layout.fillWidth: true
             Layout.topMargin: Theme.smallSpacing
             text: Texts.t("Alarm", "Будильник")
             checked: RecordViewModel.alarmEnabled
             onToggled: RecordViewModel.alarmEnabled = checked
+            FlatSwitchHandle { control: alarmSwitch }
         }
         ColumnLayout {
             objectName: "alarmDetails"
@@ -90,11 +92,13 @@ BottomSheet {
                 }
             }
             SwitchDelegate {
+                id: gradualSwitch
                 objectName: "gradualSwitch"
                 Layout.fillWidth: true
                 text: Texts.t("Gradual volume increase", "Плавное нарастание звука")
                 checked: AppSettings.alarmGradualIncrease
                 onToggled: AppSettings.alarmGradualIncrease = checked
+                FlatSwitchHandle { control: gradualSwitch }
             }
             SectionTitle { text: Texts.t("Alarm sound", "Звук будильника") }
             Repeater {
