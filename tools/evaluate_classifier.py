@@ -44,7 +44,7 @@ def classify(cli, files, options):
     verdicts = {}
     for row in csv.DictReader(io.StringIO(out)):
         verdicts.setdefault(row["file"], []).append(
-            (row["snore_level"].lower() in SNORING_LEVELS, row["classifier_top_label"]))
+            (row["snore_level"].lower() in SNORING_LEVELS, row["classifier_top_label"] or "(none)"))
     return verdicts
 
 
