@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as Material
 import QtTest
 import Dormivox
 import DormivoxTest
@@ -18,6 +19,8 @@ TestCase {
     when: windowShown
 
     Component { id: settingsScreen; SettingsScreen { width: 390; height: 844 } }
+    // The app's style; these tests otherwise run in the platform's default one.
+    Component { id: materialSwitch; Material.Switch { id: sw; FlatSwitchHandle { control: sw } } }
 
     function init() {
         TestHooks.resetSettings()
@@ -173,6 +176,22 @@ TestCase {
         click(screen, "reminderSwitch")
         verify(!AppSettings.reminderEnabled)
         compare(TestHooks.pendingNotifications(), [])
+    }
+
+    // The handle is what tells on from off. The software renderer (no GPU, and these tests)
+    // cannot draw the shadow Material gives it, and without FlatSwitchHandle drew no handle at all.
+    function test_switchHandleIsDrawn_data() {
+        return [ { tag: "off", on: false }, { tag: "on", on: true } ]
+    }
+    function test_switchHandleIsDrawn(data) {
+        const toggle = createTemporaryObject(materialSwitch, stage, { checked: data.on })
+        waitForRendering(toggle)
+        const handle = toggle.indicator.handle
+        const centre = handle.mapToItem(toggle, handle.width / 2, handle.height / 2)
+        const seen = grabImage(toggle).pixel(Math.round(centre.x), Math.round(centre.y))
+        const near = (a, b) => Math.abs(a - b) < 0.05
+        verify(near(seen.r, handle.color.r) && near(seen.g, handle.color.g) && near(seen.b, handle.color.b),
+               "no handle: " + seen + " where it should be " + handle.color)
     }
 
     function test_health_data() {
