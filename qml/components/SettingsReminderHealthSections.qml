@@ -21,29 +21,19 @@ ColumnLayout {
             value: AppSettings.reminderEnabled
             onFlipped: on => sections.controller.setReminderEnabled(on)
         }
-        RowLayout {
+        // The time goes under its label: two steppers take the card's whole width.
+        ColumnLayout {
             objectName: "reminderTime"
             visible: AppSettings.reminderEnabled
             Layout.fillWidth: true
-            Label { text: Texts.t("Time", "Время"); color: Theme.text; Layout.fillWidth: true }
-            SpinBox {
-                id: hour
-                objectName: "reminderHour"
-                from: 0; to: 23
-                editable: true
-                value: AppSettings.reminderHour
-                textFromValue: v => String(v).padStart(2, "0")
-                onValueModified: sections.controller.setReminderTime(value, minute.value)
-            }
-            Label { text: ":"; color: Theme.text }
-            SpinBox {
-                id: minute
-                objectName: "reminderMinute"
-                from: 0; to: 59
-                editable: true
-                value: AppSettings.reminderMinute
-                textFromValue: v => String(v).padStart(2, "0")
-                onValueModified: sections.controller.setReminderTime(hour.value, value)
+            Label { text: Texts.t("Time", "Время"); color: Theme.text }
+            TimeSteppers {
+                Layout.alignment: Qt.AlignHCenter
+                hourName: "reminderHour"
+                minuteName: "reminderMinute"
+                hour: AppSettings.reminderHour
+                minute: AppSettings.reminderMinute
+                onEdited: (h, m) => sections.controller.setReminderTime(h, m)
             }
         }
     }

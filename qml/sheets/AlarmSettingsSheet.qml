@@ -46,31 +46,13 @@ BottomSheet {
                 text: Texts.t("Wake-up time", "Время пробуждения")
                 color: Theme.text
             }
-            RowLayout {
+            TimeSteppers {
                 Layout.alignment: Qt.AlignHCenter
-                SpinBox {
-                    objectName: "alarmHour"
-                    implicitWidth: 150 // two side by side on a phone
-                    editable: true
-                    font.pixelSize: 20
-                    textFromValue: value => (value < 10 ? "0" : "") + value
-                    valueFromText: text => parseInt(text, 10)
-                    from: 0; to: 23
-                    value: new Date(RecordViewModel.alarmTime).getHours()
-                    onValueModified: sheet.setTime(value, new Date(RecordViewModel.alarmTime).getMinutes())
-                }
-                Label { text: ":"; color: Theme.text; font.pixelSize: 22 }
-                SpinBox {
-                    objectName: "alarmMinute"
-                    implicitWidth: 150 // two side by side on a phone
-                    editable: true
-                    font.pixelSize: 20
-                    textFromValue: value => (value < 10 ? "0" : "") + value
-                    valueFromText: text => parseInt(text, 10)
-                    from: 0; to: 59
-                    value: new Date(RecordViewModel.alarmTime).getMinutes()
-                    onValueModified: sheet.setTime(new Date(RecordViewModel.alarmTime).getHours(), value)
-                }
+                hourName: "alarmHour"
+                minuteName: "alarmMinute"
+                hour: new Date(RecordViewModel.alarmTime).getHours()
+                minute: new Date(RecordViewModel.alarmTime).getMinutes()
+                onEdited: (h, m) => sheet.setTime(h, m)
             }
             SectionTitle { text: Texts.t("Volume", "Громкость") }
             RowLayout {
