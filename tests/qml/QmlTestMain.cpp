@@ -20,7 +20,10 @@
 #include "platform/AudioInputFile.h"
 #include "services/DemoNightGenerator.h"
 #endif
+#include <QDir>
+#include <QFile>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,7 +36,14 @@ class QmlTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable() {
+        // The app's own style: its controls are sized differently from the platform default's.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
         QStandardPaths::setTestModeEnabled(true);
+        // Exports land in the temporary directory under fixed, dated names: each test program
+        // gets its own, so programs running side by side never read each other's files.
+        const QString temp = dir_.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", QFile::encodeName(temp));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
         setDocumentsDirectory(dir_.path());
         store_ = ModelContainer::openInMemory();

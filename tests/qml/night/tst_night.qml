@@ -63,7 +63,7 @@ TestCase {
         for (const name of ["factorTile_alcohol", "factorTile_stress", "remedyTile_nasal_strip"])
             mouseClick(find(screen.factorsSheet.contentItem, name))
         mouseClick(find(screen.factorsSheet.contentItem, "sheetConfirm"))
-        tryCompare(screen.factorsSheet, "opened", false)
+        tryCompare(screen.factorsSheet, "visible", false) // closed, and its exit done: no longer takes clicks
         compare(find(screen, "factorsCardValue").text, "3 selected")
 
         // A sleep sound and a delay.
@@ -72,7 +72,7 @@ TestCase {
         mouseClick(find(screen.soundscapeSheet.contentItem, "soundRow_rain"))
         mouseClick(find(screen.soundscapeSheet.contentItem, "delay_10"))
         mouseClick(find(screen.soundscapeSheet.contentItem, "sheetConfirm"))
-        tryCompare(screen.soundscapeSheet, "opened", false)
+        tryCompare(screen.soundscapeSheet, "visible", false)
         compare(find(screen, "sleepSoundsCardValue").text, "Rain • 10 min")
 
         // Start: the countdown, then at once.
