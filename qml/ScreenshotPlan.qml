@@ -87,6 +87,7 @@ QtObject {
             window.content.screen(4).scrollForm(0)
         } },
         { name: "settings-storage", prepare: function(window) {
+            AppSettings.reminderEnabled = true // its time steppers are the widest row of the form
             window.content.screen(4).scrollForm(0.4)
         } },
         { name: "settings-data", prepare: function(window) {
