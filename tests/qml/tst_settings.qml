@@ -19,7 +19,7 @@ TestCase {
     when: windowShown
 
     Component { id: settingsScreen; SettingsScreen { width: 390; height: 844 } }
-    // The app's style; these tests otherwise run in the platform's default one.
+    // The app's style, named here so the test does not depend on the style the test program sets.
     Component { id: materialSwitch; Material.Switch { id: sw; FlatSwitchHandle { control: sw } } }
 
     function init() {
