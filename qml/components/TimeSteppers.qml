@@ -13,27 +13,25 @@ RowLayout {
     /// The person stepped or typed a new hour or minute.
     signal edited(int hour, int minute)
 
-    SpinBox {
-        id: hourBox
+    component Stepper: SpinBox {
         implicitWidth: 150
         editable: true
         font.pixelSize: 20
-        from: 0; to: 23
-        value: steppers.hour
         textFromValue: v => String(v).padStart(2, "0")
         valueFromText: text => parseInt(text, 10)
+    }
+
+    Stepper {
+        id: hourBox
+        to: 23
+        value: steppers.hour
         onValueModified: steppers.edited(value, minuteBox.value)
     }
     Label { text: ":"; color: Theme.text; font.pixelSize: 22 }
-    SpinBox {
+    Stepper {
         id: minuteBox
-        implicitWidth: 150
-        editable: true
-        font.pixelSize: 20
-        from: 0; to: 59
+        to: 59
         value: steppers.minute
-        textFromValue: v => String(v).padStart(2, "0")
-        valueFromText: text => parseInt(text, 10)
         onValueModified: steppers.edited(hourBox.value, value)
     }
 }
