@@ -3,7 +3,7 @@
 // and for a room's steady sound (-68 dBFS noise, told by its level alone).
 #include "services/SnoringClassifier.h"
 #include "services/SoundClassifierService.h"
-#include "services/SnoringClassifierWeights.h"
+#include "services/SnoringNetwork.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -36,9 +36,7 @@ void BM_ClassifierHop(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["core_share_%"] = benchmark::Counter(1.5 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["model_bytes"] = double(sizeof(snoring_weights::kW1) + sizeof(snoring_weights::kB1) +
-                                           sizeof(snoring_weights::kW2) + sizeof(snoring_weights::kMean) +
-                                           sizeof(snoring_weights::kScale) + sizeof(snoring_weights::kB2));
+    state.counters["model_bytes"] = double(SnoringNetwork::parameterBytes());
 }
 BENCHMARK(BM_ClassifierHop)
     ->ArgNames({"rate", "heard"})

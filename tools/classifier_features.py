@@ -190,7 +190,6 @@ def windows(samples, rate):
 
 
 SILENCE_LEVEL_DB = -85.0  # windows whose 90th-percentile frame level is at or below this are silence
-HIDDEN = 64
 # The model's outputs, in order; SnoringClassifier names them the same.
 CLASSES = ("snoring", "breathing", "speech", "cough", "laughter", "music", "noise")
 

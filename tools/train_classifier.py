@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Trains the on-device sound classifier and writes its weights as a C++ header.
 
-Usage: tools/train_classifier.py [DATA_DIR] [--out src/services/SnoringClassifierWeights.h]
-       [--cache DIR]
+Usage: tools/train_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
+       [--out src/services/SnoringClassifierWeights.h] [--cache DIR] [--models DIR] [--seeds N ...]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
-audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), sets aside the
-held-out recording sources below, fits on the rest except a calibration part carved from it by
-source, calibrates the snoring bias on that part and prints the calibration part's figures. Nothing
+audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), generates other
+sounds and the app's own sleep sounds (through the CLI), sets aside the held-out recording sources
+below, fits the network's members (one per seed, PyTorch) on the rest except a calibration part
+carved from it by source, calibrates the snoring bias on that part and prints the calibration
+part's figures. Nothing
 it fits, calibrates or prints comes from the held-out part: tools/evaluate_classifier.py measures
 that, through the real segment engine. Window features are cached under --cache (default
 ~/.cache/dormivox-classifier), keyed by the samples themselves.
@@ -19,6 +21,7 @@ Held out (fixed, so every run holds out the same recordings):
 """
 import argparse
 import hashlib
+import multiprocessing
 import os
 import pickle
 import sys
@@ -26,28 +29,28 @@ import sys
 import numpy as np
 import scipy.io.wavfile
 from scipy.signal import resample_poly
-from sklearn.neural_network import MLPClassifier
-from sklearn.preprocessing import StandardScaler
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classifier_features as cf  # noqa: E402
 import classifier_data as cd  # noqa: E402
 import classifier_eval as ev  # noqa: E402
 import classifier_real as cr  # noqa: E402
+import classifier_network as net  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
+MEMBER_SEEDS = (3, 5, 7, 11, 23)  # the averaged networks' seeds
 SNORING = cf.CLASSES.index("snoring")
-ALPHA = 1e-3
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally…
 # …except these, drawn more often: music and laughter are the sounds the network most often took
 # for snoring in the calibration part.
 CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
-FIT_ROWS = 120000     # weighted draw of training windows (sklearn's MLP takes no sample weights)
 # Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
 OTHER_ADDED = 0.01
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
+BIASES = np.arange(-6.0, 3.01, 0.25)  # tried on the snoring logit, lowest first
 GENERATED_PER_KIND = 16
+SLEEP_SOUND_CLIPS = 8  # of each of the app's sleep sounds
 CACHE = os.path.join(os.path.expanduser("~"), ".cache", "dormivox-classifier")
 
 
@@ -138,58 +141,97 @@ def augmented(streams, rng):
 
 
 class FeatureCache:
-    """Per stream, the window features of every 3-s window (None when the window is silent)."""
+    """Per stream, every 3-s window as the network reads it: (frame input, window features), or None
+    when the window is silent."""
 
     def __init__(self, directory):
         self.dir = directory
         os.makedirs(directory, exist_ok=True)
 
     def windows(self, rate, x):
-        key = hashlib.sha1(np.float64(rate).tobytes() + np.ascontiguousarray(x, dtype=np.float64).tobytes()).hexdigest()
+        key = hashlib.sha1(b"frames1" + np.float64(rate).tobytes()
+                           + np.ascontiguousarray(x, dtype=np.float64).tobytes()).hexdigest()
         path = os.path.join(self.dir, key + ".npz")
         if os.path.exists(path):
             z = np.load(path)
-            rows, silent = z["rows"], z["silent"]
+            rows, silent, frames, counts = z["rows"], z["silent"], z["frames"], z["counts"]
         else:
-            feats, silent = [], []
+            feats, silent, inputs = [], [], []
             for _, frames, g in cf.windows(x, rate):
                 quiet = len(frames) == 0 or cf.window_level(frames) <= cf.SILENCE_LEVEL_DB
                 silent.append(quiet)
                 feats.append(np.zeros(cf.WINDOW_FEATURES) if quiet else cf.window_features(frames, rate, g.hop))
+                inputs.append(np.zeros((cf.FRAME_FEATURES, 0)) if quiet else net.frame_input(frames))
             rows = np.array(feats).reshape(len(feats), cf.WINDOW_FEATURES)
             silent = np.array(silent, dtype=bool)
-            np.savez(path + ".tmp.npz", rows=rows, silent=silent)
+            counts = np.array([f.shape[1] for f in inputs], dtype=np.int64)
+            frames = np.concatenate([np.zeros((cf.FRAME_FEATURES, 0))] + inputs, axis=1)
+            np.savez(path + ".tmp.npz", rows=rows, silent=silent, frames=frames, counts=counts)
             os.replace(path + ".tmp.npz", path)
-        return [None if s else r for r, s in zip(rows, silent)]
+        ends = np.cumsum(counts)
+        return [None if s else (frames[:, e - c:e], r) for r, s, c, e in zip(rows, silent, counts, ends)]
 
 
 def stream_windows(streams, cache):
-    """Feature rows of every non-silent window, their class index and their stream's index."""
-    rows, labels, owner = [], [], []
+    """The (frame input, window features) of every non-silent window, their class index and their
+    stream's index."""
+    inputs, labels, owner = [], [], []
     for idx, (_, cls, _, rate, x, _) in enumerate(streams):
         for v in cache.windows(rate, x):
             if v is not None:
-                rows.append(v)
+                inputs.append(v)
                 labels.append(cf.CLASSES.index(cls))
                 owner.append(idx)
-    return np.array(rows), np.array(labels), np.array(owner)
+    return inputs, np.array(labels), np.array(owner)
 
 
-def train(x, y, rng):
-    """Snoring SNORING_SHARE of the weight, the other classes an equal share each of the rest, times
-    their CLASS_BOOST."""
-    scaler = StandardScaler().fit(x)
+def class_weights(y):
+    """Each window's share of the fit: snoring SNORING_SHARE of the weight, the other classes an
+    equal share each of the rest, times their CLASS_BOOST."""
     counts = np.bincount(y, minlength=len(cf.CLASSES)).astype(float)
     share = np.where(np.arange(len(cf.CLASSES)) == SNORING, SNORING_SHARE,
                      (1 - SNORING_SHARE) / (np.count_nonzero(counts) - 1))
     for name, boost in CLASS_BOOST.items():
         share[cf.CLASSES.index(name)] *= boost
-    weight = share[y] / counts[y]
-    pick = rng.choice(len(y), size=FIT_ROWS, p=weight / weight.sum())
-    model = MLPClassifier(hidden_layer_sizes=(cf.HIDDEN,), alpha=ALPHA, max_iter=300,
-                          early_stopping=False, random_state=SEED).fit(scaler.transform(x[pick]), y[pick])
-    assert list(model.classes_) == list(range(len(cf.CLASSES)))
-    return scaler, model
+    return share[y] / counts[y]
+
+
+def train(inputs, y, seed):
+    """One member of the network, fitted from seed."""
+    return net.fit([f for f, _ in inputs], np.array([v for _, v in inputs]), y, class_weights(y), seed)
+
+
+_FIT_DATA = None  # (inputs, labels) for the forked workers of fit_members
+
+
+def _fit_one(seed):
+    return train(*_FIT_DATA, seed)
+
+
+def fit_members(inputs, y, seeds, folder):
+    """The members, one per seed, fitted side by side (each fit is single-threaded, so the same
+    seed gives the same member). With a folder, each is kept there and reused by later runs."""
+    global _FIT_DATA
+    paths = {s: os.path.join(folder, "member-%d.pkl" % s) if folder else None for s in seeds}
+    todo = [s for s in seeds if not (paths[s] and os.path.exists(paths[s]))]
+    fitted = {}
+    if todo:
+        print("fitting the members of seeds %s" % ", ".join(map(str, todo)), flush=True)
+        _FIT_DATA = (inputs, y)
+        with multiprocessing.get_context("fork").Pool(min(len(todo), os.cpu_count() or 1)) as pool:
+            fitted = dict(zip(todo, pool.map(_fit_one, todo)))
+        for s in todo:
+            if paths[s]:
+                os.makedirs(folder, exist_ok=True)
+                with open(paths[s], "wb") as f:
+                    pickle.dump(fitted[s], f)
+    members = []
+    for s in seeds:
+        if s not in fitted:
+            with open(paths[s], "rb") as f:
+                fitted[s] = pickle.load(f)
+        members.append(fitted[s])
+    return members
 
 
 class CalibrationStream:
@@ -220,65 +262,120 @@ class CalibrationStream:
         return out
 
 
-def calibrate(streams, cache, outputs_fn):
+def with_bias(p, bias):
+    """Snoring probabilities p (the network's, bias 0) with bias added to the snoring logit."""
+    p = np.asarray(p, dtype=np.float64)
+    e = p * np.exp(bias)
+    return e / np.maximum(e + (1.0 - p), 1e-300)
+
+
+def calibrate(streams, cache, members_fn, members):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
-    OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone, in every
-    calibration category with MIN_CATEGORY_SEGMENTS segments or more and in all together. Segments
-    are decided by the mirror of the engine's rules (classifier_eval.decide)."""
+    OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone (the mean
+    of the recordings' shares), in every calibration category with MIN_CATEGORY_SEGMENTS segments or
+    more and in all together, beyond what it adds at the lowest bias tried. Segments
+    are decided by the mirror of the engine's rules (classifier_eval.decide). members_fn gives the
+    members' snoring probabilities of windows at bias 0, (windows, members)."""
     cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
+    snoring = []  # per stream, each window's snoring probability of each member at bias 0
+    for c in cal:
+        heard = [v for v in c.rows if v is not None]
+        p = iter(members_fn(heard) if heard else [])
+        snoring.append(np.array([np.zeros(members) if v is None else next(p) for v in c.rows]).reshape(-1, members))
     table = []
-    for bias in np.arange(-4.0, 3.01, 0.25):
-        found, added = [], {}
-        for c in cal:
-            rows = [v if v is not None else np.zeros(cf.WINDOW_FEATURES) for v in c.rows]
-            probs = outputs_fn(np.array(rows), bias)[:, SNORING] if rows else []
-            for on, off in c.decisions(probs):
-                if c.snoring:
-                    found.append(on)
-                else:
-                    added.setdefault(c.cat, []).append(on and not off)
-        shares = {k: np.mean(v) for k, v in added.items() if len(v) >= MIN_CATEGORY_SEGMENTS}
-        overall = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
-        table.append((bias, max(max(shares.values()), overall), np.mean(found), shares))
-    for bias, worst, recall, _ in table:
-        print("    bias %5.2f: other sounds added at most %.3f, snoring found %.3f" % (bias, worst, recall))
-    allowed = [t for t in table if t[1] <= OTHER_ADDED]
-    if not allowed:
-        # Say so: the weights are still written, but their bias does not keep the promise above.
-        print("    no bias keeps other sounds within %.3f; the lowest one is used" % OTHER_ADDED)
-        allowed = table[:1]
-    return allowed[-1]
+    for bias in BIASES:
+        found, added, segments = [], {}, {}
+        for c, p in zip(cal, snoring):
+            decisions = c.decisions(with_bias(p, bias).mean(axis=1))
+            if c.snoring:
+                found += [on for on, _ in decisions]
+            elif decisions:
+                # Each recording counts once in its category, however long: one long recording
+                # must not decide the bias for all of them.
+                added.setdefault(c.cat, []).append(np.mean([on and not off for on, off in decisions]))
+                segments[c.cat] = segments.get(c.cat, 0) + len(decisions)
+        shares = {k: np.mean(v) for k, v in added.items() if segments[k] >= MIN_CATEGORY_SEGMENTS}
+        shares["all"] = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
+        table.append((bias, shares, np.mean(found)))
+    # Segments that stay snoring even at the lowest bias say nothing about the bias (a calibration
+    # recording of music that the network takes for snoring whatever the bias would otherwise pin
+    # it to the lowest): what counts is the share a bias adds over the lowest one's.
+    floor = table[0][1]
+    rows = []
+    for bias, shares, recall in table:
+        worst = max(shares.values())
+        excess = max(shares[k] - floor[k] for k in shares)
+        print("    bias %5.2f: other sounds added at most %.3f (%.3f over the lowest bias), snoring found %.3f"
+              % (bias, worst, excess, recall))
+        rows.append((bias, worst, recall, shares, excess))
+    allowed = [r for r in rows if r[4] <= OTHER_ADDED]
+    if max(floor.values()) > OTHER_ADDED:
+        # Say so: the weights are still written, but no bias keeps the promise above everywhere.
+        print("    other sounds added at the lowest bias already: " + ", ".join(
+            "%s %.3f" % kv for kv in sorted(floor.items()) if kv[1] > OTHER_ADDED))
+    return allowed[-1][:4]
 
 
-def write_header(path, scaler, model, bias, info):
-    w1, w2 = model.coefs_
-    b1, b2 = model.intercepts_
-
+def write_header(path, members, bias, info):
     def lit(v):
         text = "%.9g" % v
         return text + ("f" if any(c in text for c in ".en") else ".0f")
 
-    def arr(name, values):
-        body = ", ".join(lit(v) for v in np.asarray(values).ravel())
+    def arr(name, key, order=None):
+        values = (np.asarray(m[key]) if order is None else np.asarray(m[key]).transpose(order) for m in members)
+        body = ", ".join(lit(v) for a in values for v in a.ravel())
         return "inline constexpr float %s[] = {%s};\n" % (name, body)
 
+    first = members[0]
     with open(path, "w") as f:
         f.write("#pragma once\n// Generated by tools/train_classifier.py; do not edit by hand.\n")
         f.write("// %s\n" % info)
         f.write("namespace snoring_weights {\n")
-        f.write("inline constexpr int kInputs = %d;\ninline constexpr int kHidden = %d;\n" % w1.shape)
-        f.write("inline constexpr int kOutputs = %d; // %s\n" % (w2.shape[1], ", ".join(cf.CLASSES)))
-        f.write("inline constexpr float kSnoringBias = %s; // added to the snoring logit\n" % lit(bias))
-        f.write(arr("kMean", scaler.mean_) + arr("kScale", scaler.scale_))
-        f.write(arr("kW1", w1.T) + arr("kB1", b1) + arr("kW2", w2.T) + arr("kB2", b2))
+        f.write("inline constexpr int kMembers = %d; // averaged networks; each array holds them one after another\n"
+                % len(members))
+        f.write("inline constexpr int kFrameInputs = %d;\n" % first["c1w"].shape[1])
+        f.write("inline constexpr int kChannels = %d;\n" % first["c1w"].shape[0])
+        for i in (1, 2, 3):
+            f.write("inline constexpr int kKernel%d = %d;\n" % (i, first["c%dw" % i].shape[2]))
+        f.write("inline constexpr int kInputs = %d; // window features\n" % first["mean"].shape[0])
+        f.write("inline constexpr int kHidden = %d;\n" % first["w1"].shape[0])
+        f.write("inline constexpr int kOutputs = %d; // %s\n" % (first["w2"].shape[0], ", ".join(cf.CLASSES)))
+        f.write("inline constexpr float kSnoringBias = %s; // added to each member's snoring logit\n" % lit(bias))
+        f.write(arr("kFrameMean", "frame_mean") + arr("kFrameScale", "frame_scale"))
+        f.write("// Convolutions: [tap][in][out].\n")
+        for i in (1, 2, 3):
+            f.write(arr("kConv%dW" % i, "c%dw" % i, (2, 1, 0)) + arr("kConv%dB" % i, "c%db" % i))
+        f.write("// Hidden layer: [hidden][channel means, channel maxima, window features].\n")
+        f.write(arr("kMean", "mean") + arr("kScale", "scale"))
+        f.write(arr("kW1", "w1") + arr("kB1", "b1") + arr("kW2", "w2") + arr("kB2", "b2"))
         f.write("} // namespace snoring_weights\n")
 
 
-def training_sources(data, rng):
+def write_outputs_fixture(path, members, bias):
+    """The network's outputs for the windows of the features fixture's signal, for the C++ test."""
+    rate = 22050
+    x = cf.fixture_signal(rate, int(rate * 4.6))
+    with open(path, "w") as f:
+        f.write("# rate window_end outputs...; written by tools/train_classifier.py\n")
+        for end, frames, g in cf.windows(x, rate):
+            o = net.outputs(members, [(net.frame_input(frames), cf.window_features(frames, rate, g.hop))], bias)[0]
+            f.write("%d %d %s\n" % (rate, end, " ".join("%.9g" % v for v in o)))
+
+
+def sleep_sound_streams(cli, seed, per_sound):
+    """The app's own sleep sounds, which the microphone hears when one plays, every fifth calibrating.
+    Deterministic for a seed; evaluate_classifier.py draws its own from another."""
+    rng = np.random.default_rng(seed)
+    for i, (name, cls, x) in enumerate(cd.sleep_sounds(cli, rng, per_sound, 12.0)):
+        yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated sleep sound")
+
+
+def training_sources(data, rng, cli):
     """(fit, calibration) sources with their augmented copies; nothing held out is loaded."""
     sources = [s for s in list(kaggle_streams(data)) + list(audioset_streams(data)) if s[2] != HELD_OUT]
     sources += list(real_streams(data, (FIT, CALIBRATION)))
     sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
+    sources += list(sleep_sound_streams(cli, SEED + 5000, SLEEP_SOUND_CLIPS))
     fit = [s for s in sources if s[2] == FIT]
     cal = [s for s in sources if s[2] == CALIBRATION]
     return fit + list(augmented(fit, rng)), cal + list(augmented(cal, rng))
@@ -289,30 +386,29 @@ def main():
     ap.add_argument("data", nargs="?", default=os.path.join(REPO, "..", "shared", "data"))
     ap.add_argument("--out", default=os.path.join(REPO, "src", "services", "SnoringClassifierWeights.h"))
     ap.add_argument("--fixture", default=os.path.join(REPO, "tests", "data", "audio_features_fixture.txt"))
+    ap.add_argument("--outputs-fixture", default=os.path.join(REPO, "tests", "data", "classifier_outputs_fixture.txt"))
     ap.add_argument("--cache", default=CACHE)
-    ap.add_argument("--model", help="keep the fitted network in this file; reuse it when it exists")
+    ap.add_argument("--cli", required=True, help="the dormivox-cli executable whose sleep sounds are heard")
+    ap.add_argument("--seeds", type=int, nargs="+", default=list(MEMBER_SEEDS), help="the members' seeds")
+    ap.add_argument("--models", help="keep each fitted member in this folder; reuse those found there")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
     cache = FeatureCache(args.cache)
-    fit, cal = training_sources(args.data, rng)
+    fit, cal = training_sources(args.data, rng, args.cli)
     print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
 
-    x, y, _ = stream_windows(fit, cache)
+    inputs, y, _ = stream_windows(fit, cache)
     print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)), flush=True)
-    if args.model and os.path.exists(args.model):
-        with open(args.model, "rb") as f:
-            scaler, model = pickle.load(f)
-    else:
-        scaler, model = train(x, y, rng)
-        if args.model:
-            with open(args.model, "wb") as f:
-                pickle.dump((scaler, model), f)
+    members = fit_members(inputs, y, args.seeds, args.models)
 
     def outputs_fn(v, bias=0.0):
-        return ev.mlp_outputs(v, scaler.mean_, scaler.scale_, model.coefs_, model.intercepts_, bias)
+        return net.outputs(members, v, bias)
 
-    bias, worst, found, shares = calibrate(cal, cache, outputs_fn)
+    def members_fn(v):
+        return np.stack([net.member_outputs(m, v)[:, SNORING] for m in members], axis=1)
+
+    bias, worst, found, shares = calibrate(cal, cache, members_fn, len(members))
     print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
           % (bias, worst, found))
     for cat, share in sorted(shares.items()):
@@ -322,10 +418,12 @@ def main():
     print("calibration windows, top label right: " + ", ".join(
         "%s %.2f" % (c, (top[yc == i] == i).mean()) for i, c in enumerate(cf.CLASSES) if (yc == i).any()))
 
-    write_header(args.out, scaler, model, bias, "inputs %d, hidden %d, outputs %d; fitted on %d windows"
-                 % (x.shape[1], cf.HIDDEN, len(cf.CLASSES), len(y)))
+    write_header(args.out, members, bias, "%d members of frame inputs %d, channels %d, window features %d, hidden %d,"
+                 " outputs %d; fitted on %d windows" % (len(members), cf.FRAME_FEATURES, net.CHANNELS,
+                                                        cf.WINDOW_FEATURES, net.HIDDEN, len(cf.CLASSES), len(y)))
     cf.write_fixture(args.fixture)
-    print("wrote", args.out, "and", args.fixture)
+    write_outputs_fixture(args.outputs_fixture, members, bias)
+    print("wrote", args.out, args.fixture, "and", args.outputs_fixture)
 
 
 if __name__ == "__main__":

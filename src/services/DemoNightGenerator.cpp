@@ -130,7 +130,7 @@ void DemoNightGenerator::nextBreath(double t) {
     breath_.start = t;
     breath_.snoring = snoringAt(t, &gain, &f0);
     breath_.length = breath_.snoring ? uniform(3, 5) : uniform(3.5, 5.5);
-    breath_.burst = uniform(1.2, 2.4);
+    breath_.burst = uniform(1.8, 3.0);
     breath_.f0 = f0 * uniform(0.85, 1.15);
     breath_.glide = uniform(-0.25, 0.15);
     breath_.gain = gain * uniform(0.6, 1.4);
@@ -187,6 +187,10 @@ float DemoNightGenerator::sample(double t) {
     return s;
 }
 
+// How strongly each of the tract's three resonances (low, middle, high) sounds: a real snore's
+// spectrum stays strong up to 2–3 kHz.
+constexpr double kTractWeight[3] = {1.0, 2.0, 1.5};
+
 // Airflow through a fluttering soft palate: the opening pulses at the flutter rate (20–150 Hz, with
 // jitter and a glide over the breath), the flow carries turbulence, and the tract's resonances
 // colour it. The inhalation swells quickly and fades more slowly.
@@ -199,13 +203,17 @@ float DemoNightGenerator::snoreSample(double t) {
     const double opening = std::pow(0.5 - 0.5 * std::cos(kTwoPi * phase_), breath_.openness);
     snoreNoise_ += aSnore_ * (noise() - snoreNoise_);
     const double flow = opening * (1.0 + breath_.turbulence * snoreNoise_) + 0.02 * snoreNoise_;
+    // The palate's slap as it closes: the flow's rate of change, which carries the harmonics far up
+    // into the tract's resonances, as in a real snore's spectrum.
+    const double slap = (flow - lastFlow_) * rate_ / (kTwoPi * std::max(rate, 1.0));
+    lastFlow_ = flow;
     double voiced = 0;
     for (int i = 0; i < 3; ++i) {
         Resonator& r = tract_[i];
-        const double y = r.gain * flow + r.a1 * r.y1 + r.a2 * r.y2;
+        const double y = r.gain * slap + r.a1 * r.y1 + r.a2 * r.y2;
         r.y2 = r.y1;
         r.y1 = y;
-        voiced += y / (1 + 2 * i);
+        voiced += y * kTractWeight[i];
     }
     flowMean_ += aFlowMean_ * (flow - flowMean_);
     return float(breath_.gain * envelope * 4.0 * (voiced + 0.5 * (flow - flowMean_)));

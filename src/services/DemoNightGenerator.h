@@ -1,7 +1,7 @@
 #pragma once
 // A synthetic night for trying Dormivox without a recording, and for tests and benchmarks: quiet
 // room noise, breathing, snoring bouts at irregular intervals (airflow through a soft palate
-// fluttering at 30–150 Hz and a resonant tract, in inhalation bursts of 0.7–1.8 s every 3–5 s, each
+// fluttering at 30–150 Hz and a resonant tract, in inhalation bursts of 1.8–3 s every 3–5 s, each
 // breath a little different), and a few other sounds
 // (coughs, a door, speech-like bursts). The same options always give the same samples.
 //
@@ -86,6 +86,7 @@ private:
     double flowMean_ = 0; ///< the airflow's slow mean, taken off what reaches the microphone
     // One-pole low-pass coefficients and states.
     float aRoom_, aHissLow_, aHissHigh_, aSnore_, aFlowMean_, aExhale_, aCoughLow_, aCoughHigh_;
+    double lastFlow_ = 0; ///< the airflow one sample ago
     float room_ = 0, exhale_ = 0, hissLow_ = 0, hissHigh_ = 0, snoreNoise_ = 0, coughLow_ = 0, coughHigh_ = 0;
     double formant_[3][2] = {}; ///< speech resonator states (y1, y2)
     double glottalPhase_ = 0;

@@ -1,5 +1,4 @@
 #include "services/SnoringClassifier.h"
-#include "services/SnoringClassifierWeights.h"
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +14,6 @@ constexpr std::array<std::string_view, SnoringClassifier::kOutputCount> kOutputL
     kSnoring, kBreathing, "speech", "cough", "laughter", "music", kNoise};
 constexpr std::size_t kBreathingOutput = 1;
 
-static_assert(snoring_weights::kInputs == kWindowFeatures, "weights do not match the features");
-static_assert(snoring_weights::kOutputs == int(kOutputLabels.size()), "weights do not match the labels");
 
 float clamp01(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); }
 
@@ -48,6 +45,7 @@ bool SnoringClassifier::reset(double sampleRate) {
         frames_.assign(capacity, FrameSlot{});
         windowFrames_.reserve(capacity);
         scratch_.reserve(int(capacity));
+        network_.reserve(int(capacity));
     }
     fill_ = 0;
     base_ = 0;
@@ -195,7 +193,7 @@ std::optional<SnoringClassifier::Outputs> SnoringClassifier::hear() {
     if (windowLevel(frames, count, scratch_) <= kSilenceLevelDb)
         return std::nullopt;
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
-    return modelOutputs(windowFeatures(frames, count, frameRate, scratch_));
+    return network_.run(frames, count, windowFeatures(frames, count, frameRate, scratch_));
 }
 
 ClassifierResult SnoringClassifier::resultOf(const Outputs& outputs) {
@@ -210,37 +208,6 @@ ClassifierResult SnoringClassifier::resultOf(const Outputs& outputs) {
         result.add(kOutputLabels[i], std::min(outputs[i] * scale, i == kBreathingOutput ? kBreathingCeiling : 1.0f));
     sortByConfidence(result);
     return result;
-}
-
-SnoringClassifier::Outputs SnoringClassifier::modelOutputs(const WindowVector& features) {
-    using namespace snoring_weights;
-    std::array<double, kHidden> hidden{};
-    for (int h = 0; h < kHidden; ++h) {
-        double sum = kB1[h];
-        for (int i = 0; i < kInputs; ++i)
-            sum += kW1[h * kInputs + i] * ((features[std::size_t(i)] - kMean[i]) / kScale[i]);
-        hidden[std::size_t(h)] = std::max(0.0, sum);
-    }
-    // Softmax over the classes; the calibrated bias keeps other sounds' snoring share low.
-    std::array<double, kOutputs> logits{};
-    for (int o = 0; o < kOutputs; ++o) {
-        double sum = kB2[o] + (o == 0 ? kSnoringBias : 0.0);
-        for (int h = 0; h < kHidden; ++h)
-            sum += kW2[o * kHidden + h] * hidden[std::size_t(h)];
-        logits[std::size_t(o)] = std::isfinite(sum) ? sum : 0.0;
-    }
-    const double top = *std::max_element(logits.begin(), logits.end());
-    double total = 0;
-    for (double& l : logits)
-        total += (l = std::exp(l - top));
-    Outputs out{};
-    for (std::size_t o = 0; o < out.size(); ++o)
-        out[o] = clamp01(logits[o] / total);
-    return out;
-}
-
-float SnoringClassifier::modelProbability(const WindowVector& features) {
-    return modelOutputs(features)[0];
 }
 
 void SnoringClassifier::remember(float probability) {

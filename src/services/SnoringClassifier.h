@@ -1,7 +1,8 @@
 #pragma once
-// Our on-device classifier: streaming frame features (dsp/AudioFeatures) condensed per 3-s window
-// and scored by a small neural network trained by tools/train_classifier.py.
+// Our on-device classifier: streaming frame features (dsp/AudioFeatures) of each 3-s window, scored
+// by a small neural network (SnoringNetwork) trained by tools/train_classifier.py.
 #include "dsp/AudioFeatures.h"
+#include "services/SnoringNetwork.h"
 #include "services/SoundClassifier.h"
 #include <array>
 #include <memory>
@@ -46,15 +47,12 @@ public:
     void push(const float* samples, int count, std::vector<ClassifierResult>& out) override;
 
     /// The network's outputs: snoring, breathing, speech, cough, laughter, music, noise.
-    static constexpr int kOutputCount = 7;
+    static constexpr int kOutputCount = SnoringNetwork::kOutputs;
     /// Highest confidence "breathing" is delivered with: below every snore threshold of the segment
     /// classifier, which reads "breathing" as a snore label.
     static constexpr float kBreathingCeiling = 0.19f;
-    /// The network's probabilities of its outputs for one window's features.
-    using Outputs = std::array<float, kOutputCount>;
-    static Outputs modelOutputs(const audiofeatures::WindowVector& features);
-    /// The network's snoring probability for one window's features (also used by tests).
-    static float modelProbability(const audiofeatures::WindowVector& features);
+    /// The network's probabilities of its outputs for one window.
+    using Outputs = SnoringNetwork::Outputs;
     /// Windows whose probabilities make the reading: 4.5 s at one window per 1.5 s.
     static constexpr int kReadingWindows = 3;
     /// The snoring reading from the latest windows' probabilities: the second highest of them
@@ -93,6 +91,7 @@ private:
     long long windowSamples_ = 0, hopSamples_ = 0;
     std::vector<audiofeatures::FrameVector> windowFrames_;
     audiofeatures::WindowScratch scratch_;
+    SnoringNetwork network_;
     void remember(float probability);
     std::array<float, kReadingWindows> recent_{}; // oldest first
     int recentCount_ = 0;

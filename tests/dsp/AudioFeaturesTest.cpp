@@ -1,7 +1,6 @@
 #include "dsp/AudioFeatures.h"
+#include "common/FeatureFixture.h"
 #include <gtest/gtest.h>
-#include <QFile>
-#include <QStringList>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -9,45 +8,6 @@
 
 using namespace audiofeatures;
 
-namespace {
-// The same reproducible signal as tools/classifier_features.py's fixture_signal.
-std::vector<float> fixtureSignal(double rate, int count) {
-    std::vector<float> out(static_cast<std::size_t>(count));
-    std::uint64_t state = 12345;
-    for (int n = 0; n < count; ++n) {
-        state = (1103515245ULL * state + 12345ULL) % 2147483648ULL;
-        const double noise = double(state) / 2147483648.0 - 0.5;
-        const double t = n / rate;
-        out[std::size_t(n)] = float(0.3 * std::sin(2 * std::numbers::pi * 110 * t) *
-                                        (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.7 * t)) +
-                                    0.1 * noise);
-    }
-    return out;
-}
-
-struct Window { long long end; double level; WindowVector features; };
-
-std::vector<Window> streamWindows(const std::vector<float>& x, double rate) {
-    FrameAnalyzer analyzer(rate);
-    std::vector<FrameVector> frames;
-    for (std::size_t s = 0; s + std::size_t(analyzer.length()) <= x.size(); s += std::size_t(analyzer.hop()))
-        frames.push_back(analyzer.analyze(x.data() + s));
-    const long long win = std::llround(3.0 * rate), step = std::llround(1.5 * rate);
-    WindowScratch scratch;
-    std::vector<Window> out;
-    for (long long end = win; end <= (long long)x.size(); end += step) {
-        std::vector<FrameVector> sel;
-        for (std::size_t j = 0; j < frames.size(); ++j) {
-            const long long start = (long long)j * analyzer.hop();
-            if (start >= end - win && start + analyzer.length() <= end)
-                sel.push_back(frames[j]);
-        }
-        out.push_back({end, windowLevel(sel.data(), int(sel.size()), scratch),
-                       windowFeatures(sel.data(), int(sel.size()), rate / analyzer.hop(), scratch)});
-    }
-    return out;
-}
-} // namespace
 
 // About 32 ms in multiples of 32 with fast FFT lengths: 704 (2⁶·11) and 1408 (2⁷·11) are skipped.
 TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInFastMultiplesOf32) {
@@ -59,20 +19,10 @@ TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInFastMultiplesOf32) {
 
 // The training script computes the same features in Python; both must agree on its fixture.
 TEST(AudioFeaturesTest, MatchesTrainingFeaturesOnFixture) {
-    QFile file(QStringLiteral(DORMIVOX_TEST_DATA_DIR "/audio_features_fixture.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    std::vector<std::vector<double>> rows;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        std::vector<double> row;
-        for (const QString& v : QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts))
-            row.push_back(v.toDouble());
-        rows.push_back(row);
-    }
+    const auto rows = featurefixture::rows(QStringLiteral("audio_features_fixture.txt"));
     ASSERT_FALSE(rows.empty());
     const double rate = rows[0][0];
-    const auto windows = streamWindows(fixtureSignal(rate, int(rate * 4.6)), rate);
+    const auto windows = featurefixture::windows(featurefixture::signal(rate, int(rate * 4.6)), rate);
     ASSERT_EQ(windows.size(), rows.size());
     for (std::size_t w = 0; w < rows.size(); ++w) {
         ASSERT_EQ(rows[w].size(), std::size_t(3 + kWindowFeatures));

@@ -1,0 +1,178 @@
+#include "services/SnoringNetwork.h"
+#include "services/SnoringClassifierWeights.h"
+#include <algorithm>
+#include <cmath>
+
+using namespace audiofeatures;
+namespace w = snoring_weights;
+
+namespace {
+static_assert(w::kFrameInputs == kFrameFeatures, "weights do not match the frame features");
+static_assert(w::kInputs == kWindowFeatures, "weights do not match the window features");
+static_assert(w::kOutputs == SnoringNetwork::kOutputs, "weights do not match the outputs");
+constexpr int kPad = std::max({w::kKernel1, w::kKernel2, w::kKernel3}) / 2;
+constexpr int kRows = std::max(w::kFrameInputs, w::kChannels);
+constexpr int kJoined = 2 * w::kChannels + w::kInputs; // the hidden layer's inputs
+
+// One member's weights within the arrays, which hold the members one after another.
+struct Member {
+    const float *frameMean, *frameScale, *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B;
+    const float *mean, *scale, *w1, *b1, *w2, *b2;
+};
+constexpr Member member(int m) {
+    constexpr int c = w::kChannels, f = w::kFrameInputs;
+    return {w::kFrameMean + m * f, w::kFrameScale + m * f,
+            w::kConv1W + m * c * f * w::kKernel1, w::kConv1B + m * c,
+            w::kConv2W + m * c * c * w::kKernel2, w::kConv2B + m * c,
+            w::kConv3W + m * c * c * w::kKernel3, w::kConv3B + m * c,
+            w::kMean + m * w::kInputs, w::kScale + m * w::kInputs,
+            w::kW1 + m * w::kHidden * kJoined, w::kB1 + m * w::kHidden,
+            w::kW2 + m * w::kOutputs * w::kHidden, w::kB2 + m * w::kOutputs};
+}
+template <std::size_t N> constexpr bool holds(const float (&)[N], int perMember) {
+    return N == std::size_t(w::kMembers * perMember);
+}
+static_assert(holds(w::kFrameMean, w::kFrameInputs) && holds(w::kFrameScale, w::kFrameInputs) &&
+                  holds(w::kConv1W, w::kChannels * w::kFrameInputs * w::kKernel1) &&
+                  holds(w::kConv2W, w::kChannels * w::kChannels * w::kKernel2) &&
+                  holds(w::kConv3W, w::kChannels * w::kChannels * w::kKernel3) && holds(w::kConv3B, w::kChannels) &&
+                  holds(w::kMean, w::kInputs) && holds(w::kW1, w::kHidden * kJoined) &&
+                  holds(w::kW2, w::kOutputs * w::kHidden) && holds(w::kB2, w::kOutputs),
+              "weights do not hold kMembers networks of these sizes");
+
+// Activations are time-major: row t + kPad holds the values of all channels at time t (kRows
+// floats), framed by kPad zero rows at either end, so a convolution reads its zero padding in place
+// and sums a tap's inputs into all output channels at once.
+
+void convRelu(const float* in, int inputs, int length, int kernel, const float* weights, const float* bias,
+              float* out) {
+    const int shift = kPad - kernel / 2;
+    std::fill(out, out + kPad * kRows, 0.0f);
+    for (int t = 0; t < length; ++t) {
+        std::array<float, w::kChannels> acc;
+        std::copy(bias, bias + w::kChannels, acc.begin());
+        for (int j = 0; j < kernel; ++j) {
+            const float* x = in + (t + shift + j) * kRows;
+            const float* tap = weights + j * inputs * w::kChannels;
+            for (int c = 0; c < inputs; ++c) {
+                const float v = x[c];
+                const float* wc = tap + c * w::kChannels;
+                for (int o = 0; o < w::kChannels; ++o)
+                    acc[std::size_t(o)] += v * wc[o];
+            }
+        }
+        float* y = out + (t + kPad) * kRows;
+        for (int o = 0; o < w::kChannels; ++o)
+            y[o] = std::max(acc[std::size_t(o)], 0.0f);
+    }
+    std::fill(out + (length + kPad) * kRows, out + (length + 2 * kPad) * kRows, 0.0f);
+}
+
+// Pairs of neighbours in time to their maximum; an odd last value is dropped.
+int maxPool(const float* in, int length, float* out) {
+    const int half = length / 2;
+    std::fill(out, out + kPad * kRows, 0.0f);
+    for (int t = 0; t < half; ++t) {
+        const float* a = in + (2 * t + kPad) * kRows;
+        const float* b = a + kRows;
+        float* y = out + (t + kPad) * kRows;
+        for (int o = 0; o < w::kChannels; ++o)
+            y[o] = std::max(a[o], b[o]);
+    }
+    std::fill(out + (half + kPad) * kRows, out + (half + 2 * kPad) * kRows, 0.0f);
+    return half;
+}
+} // namespace
+
+void SnoringNetwork::reserve(int maxFrames) {
+    capacity_ = std::max(maxFrames, 1);
+    a_.assign(std::size_t((capacity_ + 2 * kPad) * kRows), 0.0f);
+    b_.assign(a_.size(), 0.0f);
+}
+
+SnoringNetwork::Outputs SnoringNetwork::run(const FrameVector* frames, int count, const WindowVector& features) {
+    if (count > capacity_)
+        reserve(count); // only when a caller reserved too little
+    // Levels relative to the window's mean level: the shape of the sound over time, not its loudness.
+    double meanDb = 0;
+    for (int t = 0; t < count; ++t)
+        meanDb += std::max(frames[t][0], kFloorDb);
+    meanDb /= std::max(count, 1);
+    std::array<double, kOutputs> sum{};
+    for (int m = 0; m < w::kMembers; ++m) {
+        const auto p = memberOutputs(m, frames, count, meanDb, features);
+        for (std::size_t o = 0; o < sum.size(); ++o)
+            sum[o] += p[o];
+    }
+    Outputs out{};
+    for (std::size_t o = 0; o < out.size(); ++o)
+        out[o] = float(std::clamp(sum[o] / w::kMembers, 0.0, 1.0));
+    return out;
+}
+
+std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int index, const FrameVector* frames,
+                                                                           int count, double meanDb,
+                                                                           const WindowVector& features) {
+    const Member net = member(index);
+    std::fill(a_.begin(), a_.begin() + kPad * kRows, 0.0f);
+    for (int t = 0; t < count; ++t) {
+        float* row = a_.data() + (t + kPad) * kRows;
+        const FrameVector& f = frames[t];
+        for (int c = 0; c < w::kFrameInputs; ++c) {
+            const double shift = c <= kMelBands ? meanDb : 0.0; // the level and the mel bands
+            const double v = (c == 0 ? std::max(f[0], kFloorDb) : f[std::size_t(c)]) - shift;
+            row[c] = float((v - net.frameMean[c]) / net.frameScale[c]);
+        }
+    }
+    std::fill(a_.begin() + (count + kPad) * kRows, a_.begin() + (count + 2 * kPad) * kRows, 0.0f);
+    int length = count;
+    convRelu(a_.data(), w::kFrameInputs, length, w::kKernel1, net.conv1W, net.conv1B, b_.data());
+    length = maxPool(b_.data(), length, a_.data());
+    convRelu(a_.data(), w::kChannels, length, w::kKernel2, net.conv2W, net.conv2B, b_.data());
+    length = maxPool(b_.data(), length, a_.data());
+    convRelu(a_.data(), w::kChannels, length, w::kKernel3, net.conv3W, net.conv3B, b_.data());
+
+    std::array<double, kJoined> z{};
+    // The channels' mean and maximum over time (after the ReLU nothing is below 0).
+    for (int t = 0; t < length; ++t) {
+        const float* row = b_.data() + (t + kPad) * kRows;
+        for (int o = 0; o < w::kChannels; ++o) {
+            z[std::size_t(o)] += row[o];
+            z[std::size_t(w::kChannels + o)] = std::max(z[std::size_t(w::kChannels + o)], double(row[o]));
+        }
+    }
+    for (int o = 0; o < w::kChannels && length > 0; ++o)
+        z[std::size_t(o)] /= length;
+    for (int i = 0; i < w::kInputs; ++i)
+        z[std::size_t(2 * w::kChannels + i)] = (features[std::size_t(i)] - net.mean[i]) / net.scale[i];
+
+    std::array<double, w::kHidden> hidden{};
+    for (int h = 0; h < w::kHidden; ++h) {
+        double sum = net.b1[h];
+        const float* weights = net.w1 + std::size_t(h) * z.size();
+        for (std::size_t i = 0; i < z.size(); ++i)
+            sum += weights[i] * z[i];
+        hidden[std::size_t(h)] = std::max(0.0, sum);
+    }
+    // Softmax over the classes; the calibrated bias keeps other sounds' snoring share low.
+    std::array<double, kOutputs> logits{};
+    for (int o = 0; o < kOutputs; ++o) {
+        double sum = net.b2[o] + (o == 0 ? w::kSnoringBias : 0.0);
+        for (int h = 0; h < w::kHidden; ++h)
+            sum += net.w2[o * w::kHidden + h] * hidden[std::size_t(h)];
+        logits[std::size_t(o)] = std::isfinite(sum) ? sum : 0.0;
+    }
+    const double top = *std::max_element(logits.begin(), logits.end());
+    double total = 0;
+    for (double& l : logits)
+        total += (l = std::exp(l - top));
+    for (double& l : logits)
+        l /= total;
+    return logits;
+}
+
+std::size_t SnoringNetwork::parameterBytes() {
+    return sizeof(w::kFrameMean) + sizeof(w::kFrameScale) + sizeof(w::kConv1W) + sizeof(w::kConv1B) +
+           sizeof(w::kConv2W) + sizeof(w::kConv2B) + sizeof(w::kConv3W) + sizeof(w::kConv3B) + sizeof(w::kMean) +
+           sizeof(w::kScale) + sizeof(w::kW1) + sizeof(w::kB1) + sizeof(w::kW2) + sizeof(w::kB2);
+}
