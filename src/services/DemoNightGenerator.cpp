@@ -134,7 +134,7 @@ void DemoNightGenerator::nextBreath(double t) {
     breath_.f0 = f0 * uniform(0.85, 1.15);
     breath_.glide = uniform(-0.25, 0.15);
     breath_.gain = gain * uniform(0.6, 1.4);
-    breath_.openness = uniform(2, 5);
+    breath_.openness = uniform(4, 10);
     breath_.turbulence = uniform(0.05, 0.3);
     // The tract's resonances move a little with every breath (mouth, tongue, head position).
     setResonator(0, uniform(200, 450), uniform(60, 150));
@@ -165,7 +165,7 @@ float DemoNightGenerator::sample(double t) {
     // Room: a low rumble and a faint hiss, about −96 dBFS; breathing peaks near −86 dBFS, so a
     // quiet stretch of the night reads as silence or noise.
     static constexpr float kRumbleGain = 3.0e-4f, kHissGain = 8.0e-6f, kBreathGain = 3.5e-4f;
-    static constexpr double kSnorerBreath = 1.2; ///< relative to the snore's amplitude
+    static constexpr double kSnorerBreath = 2.0; ///< relative to the snore's amplitude
     const float white = noise();
     room_ += aRoom_ * (noise() - room_);
     float s = kRumbleGain * room_ + kHissGain * white;
