@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,8 +11,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("DormivoxTest");
     QCoreApplication::setApplicationName("dormivox-test");
-    // Every run starts from the default settings, whatever an earlier run left behind.
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "Dormivox", "Dormivox").clear();
+    // Each test process keeps the app's shared settings in a folder of its own: tests run side by
+    // side, and one that switches the language for a moment must not change another's report.
+    // Every run so starts from the default settings, whatever an earlier one left behind.
+    const QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return 1;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
