@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/DormivoxApp.h"
 #include "app/ScreenshotRunner.h"
+#include "platform/HeapTuning.h"
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -11,6 +12,7 @@
 Q_IMPORT_QML_PLUGIN(DormivoxPlugin)
 
 int main(int argc, char* argv[]) {
+    reuseLargeBuffers();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Dormivox"));
     QGuiApplication::setApplicationName(QStringLiteral("Dormivox"));

@@ -1,3 +1,7 @@
 #include "cli/CliCommands.h"
+#include "platform/HeapTuning.h"
 
-int main(int argc, char* argv[]) { return cli::runMain(argc, argv); }
+int main(int argc, char* argv[]) {
+    reuseLargeBuffers();
+    return cli::runMain(argc, argv);
+}
