@@ -14,7 +14,6 @@ constexpr std::array<std::string_view, SnoringClassifier::kOutputCount> kOutputL
     kSnoring, kBreathing, "speech", "cough", "laughter", "music", kNoise};
 constexpr std::size_t kBreathingOutput = 1;
 
-
 float clamp01(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); }
 
 void sortByConfidence(ClassifierResult& r) {

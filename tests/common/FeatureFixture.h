@@ -55,6 +55,15 @@ inline std::vector<Window> windows(const std::vector<float>& x, double rate) {
     return out;
 }
 
+/// The windows of the 4.6-s fixture signal at the rate in the first column of a fixture file's rows,
+/// as the training scripts cut them when they write the file.
+inline std::vector<Window> windowsFor(const std::vector<std::vector<double>>& rows) {
+    if (rows.empty() || rows[0].empty())
+        return {};
+    const double rate = rows[0][0];
+    return windows(signal(rate, int(rate * 4.6)), rate);
+}
+
 /// The numbers of each row of a fixture file under tests/data (comments skipped).
 inline std::vector<std::vector<double>> rows(const QString& name) {
     QFile file(QStringLiteral(DORMIVOX_TEST_DATA_DIR "/") + name);

@@ -8,7 +8,6 @@
 
 using namespace audiofeatures;
 
-
 // About 32 ms in multiples of 32 with fast FFT lengths: 704 (2⁶·11) and 1408 (2⁷·11) are skipped.
 TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInFastMultiplesOf32) {
     EXPECT_EQ(frameLength(16000), 512);
@@ -21,8 +20,7 @@ TEST(AudioFeaturesTest, FrameLengthIsAbout32MsInFastMultiplesOf32) {
 TEST(AudioFeaturesTest, MatchesTrainingFeaturesOnFixture) {
     const auto rows = featurefixture::rows(QStringLiteral("audio_features_fixture.txt"));
     ASSERT_FALSE(rows.empty());
-    const double rate = rows[0][0];
-    const auto windows = featurefixture::windows(featurefixture::signal(rate, int(rate * 4.6)), rate);
+    const auto windows = featurefixture::windowsFor(rows);
     ASSERT_EQ(windows.size(), rows.size());
     for (std::size_t w = 0; w < rows.size(); ++w) {
         ASSERT_EQ(rows[w].size(), std::size_t(3 + kWindowFeatures));

@@ -8,8 +8,7 @@
 TEST(SnoringNetworkTest, MatchesTrainingMirrorOnFixture) {
     const auto rows = featurefixture::rows(QStringLiteral("classifier_outputs_fixture.txt"));
     ASSERT_FALSE(rows.empty());
-    const double rate = rows[0][0];
-    const auto windows = featurefixture::windows(featurefixture::signal(rate, int(rate * 4.6)), rate);
+    const auto windows = featurefixture::windowsFor(rows);
     ASSERT_EQ(windows.size(), rows.size());
     SnoringNetwork network;
     network.reserve(int(windows[0].frames.size()));
