@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds a night as it happens from held-out recordings, with ground truth, and scores the engine.
 
-Usage: tools/build_night.py --seed N [--hours 1] [--out DIR] [--cli BUILD/src/cli/dormivox-cli] [DATA_DIR]
+Usage: tools/build_night.py --seed N [--hours 1] [--out DIR] [--cli BUILD/src/cli/dormivox-cli] [--calibration] [DATA_DIR]
        tools/build_night.py --seed N --room-only DBFS [--hours 8] [--out DIR]
 
 The night (48 kHz, 16-bit WAV) is a quiet room's noise at -66 dBFS with snoring clips and other
@@ -15,6 +15,10 @@ placed in it, else "mixed" (not scored).
 With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
 fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
 snoring and of quiet segments called snoring.
+
+With --calibration the night (calibration-night-SEED.wav/.csv) is built from the calibration part
+instead: training recordings the network was not fitted on, for choosing the engine's rules on
+without touching the held-out part.
 
 With --room-only it writes the room's noise alone at that level (room-SEED.wav), nothing placed in
 it and no data needed: the quiet night of bench/bench_cli.sh.
@@ -44,11 +48,11 @@ RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["-
         ("1", ["--sensitivity", "1"]))
 
 
-def clips(data):
-    """(snoring clips, other-sound clips): lists of (category, samples at RATE)."""
+def clips(data, part=tc.HELD_OUT):
+    """(snoring clips, other-sound clips) of one part of the split: lists of (category, samples at RATE)."""
     snoring, other = [], []
-    streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == tc.HELD_OUT]
-    streams += list(tc.real_streams(data, (tc.HELD_OUT,)))
+    streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == part]
+    streams += list(tc.real_streams(data, (part,)))
     for name, cls, _, rate, x, cat in streams:
         if cat == "audioset" and not name.startswith("clean/"):
             continue
@@ -175,6 +179,9 @@ def main():
     ap.add_argument("--hours", type=float, default=1.0)
     ap.add_argument("--out", default=".")
     ap.add_argument("--cli", help="score the night with this dormivox-cli")
+    ap.add_argument("--calibration", action="store_true",
+                    help="build it from the calibration part instead (training recordings the network was not"
+                         " fitted on), to choose the reading's rules on")
     ap.add_argument("--room-only", type=float, metavar="DBFS", help="write only the room's noise at this level")
     args = ap.parse_args()
     rng = np.random.default_rng(args.seed)
@@ -184,12 +191,13 @@ def main():
         write_night(wav, rng, seconds, [], args.room_only)
         print(wav)
         return
-    snoring, other = clips(args.data)
+    snoring, other = clips(args.data, tc.CALIBRATION if args.calibration else tc.HELD_OUT)
     events = plan(rng, seconds, snoring, other)
     rows = truth(events, seconds)
-    wav = os.path.join(args.out, "night-%d.wav" % args.seed)
+    stem = ("calibration-night-%d" if args.calibration else "night-%d") % args.seed
+    wav = os.path.join(args.out, stem + ".wav")
     write_night(wav, rng, seconds, events)
-    with open(os.path.join(args.out, "night-%d.csv" % args.seed), "w", newline="") as f:
+    with open(os.path.join(args.out, stem + ".csv"), "w", newline="") as f:
         w = csv.writer(f)
         w.writerow(["segment", "start_s", "truth", "sounds"])
         for s, kind, cats in rows:

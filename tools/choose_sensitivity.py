@@ -73,7 +73,7 @@ def main():
     print("medium: snoring %.3f of %d, other sounds %.3f of %d" % (
         base_pos, len(pos), np.mean([verdict(m, r, 2.0, -1.0) for _, m, r in neg]), len(neg)))
     for other_needed in (0.9, 0.8, 0.7, 0.6, 0.5, 0.4):
-        for floor in (-1.0, 0.02, 0.05, 0.1):
+        for floor in (-1.0, 0.02, 0.05, 0.1, 0.19):
             kept = np.mean([verdict(m, r, other_needed, floor) for _, m, r in pos])
             false = np.mean([verdict(m, r, other_needed, floor) for _, m, r in neg])
             print("other above %.2f, band floor %5.2f: snoring %.3f (%+.3f), other sounds %.3f"

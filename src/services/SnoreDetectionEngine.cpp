@@ -40,10 +40,12 @@ constexpr float kConfidentLightDBFS = -68.0f, kConfidentLight = 0.6f;
 
 // Lower sensitivity levels, chosen on the classifier's training recordings only: the confidence of
 // another sound that overrules a heuristic snoring verdict, and at very low the snore confidence the
-// primary-band rule also needs.
+// primary-band rule also needs. The classifier reports breathing as snoring up to its breathing
+// ceiling (0.19), so very low asks for more than breathing: a quiet room's breathing and the
+// breath-like sounds it resembles were most of what very low still called snoring.
 constexpr float kLowOtherSound = 0.9f;
 constexpr float kVeryLowOtherSound = 0.7f;
-constexpr float kVeryLowPrimarySnore = 0.05f;
+constexpr float kVeryLowPrimarySnore = 0.19f;
 
 constexpr std::size_t kMinBreathingWindows = 3;
 constexpr float kLowBreathingCV = 1.5f, kReducedBreathingCV = 0.8f;

@@ -1,6 +1,6 @@
 // The sensitivity levels: medium and above decide by the fixed rules; low and very low let a fresh,
 // confident reading of another sound overrule them, and very low asks the primary-band rule for
-// some snore confidence.
+// more snore confidence than breathing gets.
 #include "SnoreDetectionEngineTestSupport.h"
 
 namespace {
@@ -40,11 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SensitivityCase{"confident speech", 0.02f, false, "speech", 0.95f, 1, {N, N, L, L, L}},
         SensitivityCase{"fairly sure of music", 0.02f, false, "music", 0.8f, 1, {N, L, L, L, L}},
-        SensitivityCase{"unsure of a cough", 0.1f, false, "cough", 0.65f, 1, {L, L, L, L, L}},
+        SensitivityCase{"unsure of a cough", 0.3f, false, "cough", 0.65f, 1, {L, L, L, L, L}},
         SensitivityCase{"stale speech", 0.02f, false, "speech", 0.95f, 8, {N, L, L, L, L}},
-        SensitivityCase{"breathing is no other sound", 0.19f, false, "breathing", 0.19f, 1, {L, L, L, L, L}},
+        // Breathing overrules nothing, yet as much snore confidence as breathing gets does not back the
+        // band rule at very low.
+        SensitivityCase{"breathing", 0.19f, false, "breathing", 0.19f, 1, {N, L, L, L, L}},
+        SensitivityCase{"snoring heard is no other sound", 0.95f, false, "snoring", 0.95f, 1, {L, L, L, L, L}},
         SensitivityCase{"a quiet room's reading", 0.0f, false, "silence", 1.0f, 1, {N, L, L, L, L}},
-        SensitivityCase{"weak snoring backs the band rule", 0.06f, false, "noise", 0.3f, 1, {L, L, L, L, L}},
+        SensitivityCase{"weak snoring backs the band rule", 0.2f, false, "noise", 0.3f, 1, {L, L, L, L, L}},
         SensitivityCase{"no reading at all", 0.0f, false, "", 0.0f, 1, {N, L, L, L, L}},
         SensitivityCase{"classifier-led snoring is never overruled", 0.5f, true, "speech", 0.5f, 1,
                         {L, L, L, L, L}}));
