@@ -70,8 +70,10 @@ def decode(paths):
                               "-f", "f32le", "-ac", "1", "-ar", str(RATE), "-"], check=True, capture_output=True).stdout
     x = np.frombuffer(raw, dtype=np.float32)
     os.makedirs(DECODED, exist_ok=True)
-    np.save(cached + ".tmp.npy", x)
-    os.replace(cached + ".tmp.npy", cached)
+    # Each process writes its own file, so tools run side by side never move one another's away.
+    tmp = "%s.%d.tmp.npy" % (cached, os.getpid())
+    np.save(tmp, x)
+    os.replace(tmp, cached)
     return x.astype(np.float64)
 
 
