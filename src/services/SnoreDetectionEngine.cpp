@@ -3,6 +3,7 @@
 #include "dsp/FormFactor.h"
 #include "dsp/Levels.h"
 #include "dsp/RhythmScore.h"
+#include "services/SnoringClassifier.h"
 #include "services/SoundClassifierService.h"
 #include <algorithm>
 #include <array>
@@ -41,11 +42,11 @@ constexpr float kConfidentLightDBFS = -68.0f, kConfidentLight = 0.6f;
 // Lower sensitivity levels, chosen on the classifier's training recordings only: the confidence of
 // another sound that overrules a heuristic snoring verdict, and at very low the snore confidence the
 // primary-band rule also needs. The classifier reports breathing as snoring up to its breathing
-// ceiling (0.19), so very low asks for more than breathing: a quiet room's breathing and the
-// breath-like sounds it resembles were most of what very low still called snoring.
+// ceiling, so very low asks for more than breathing: a quiet room's breathing and the breath-like
+// sounds it resembles were most of what very low still called snoring.
 constexpr float kLowOtherSound = 0.9f;
 constexpr float kVeryLowOtherSound = 0.7f;
-constexpr float kVeryLowPrimarySnore = 0.19f;
+constexpr float kVeryLowPrimarySnore = SnoringClassifier::kBreathingCeiling;
 
 constexpr std::size_t kMinBreathingWindows = 3;
 constexpr float kLowBreathingCV = 1.5f, kReducedBreathingCV = 0.8f;
