@@ -55,6 +55,15 @@ def split_groups(rows):
 DECODED = os.path.join(os.path.expanduser("~"), ".cache", "dormivox-classifier", "decoded")
 
 
+def replace_with(path, write):
+    """Writes a cache file whole: write(temporary path) then a rename over path. The temporary name
+    is the process's own, so tools run side by side never move one another's file away."""
+    root, ext = os.path.splitext(path)
+    tmp = "%s.%d.tmp%s" % (root, os.getpid(), ext)
+    write(tmp)
+    os.replace(tmp, path)
+
+
 def decode(paths):
     """The files joined, as mono float samples at RATE, through one ffmpeg run (the recordings are
     FLAC); kept decoded on disk."""
@@ -70,10 +79,7 @@ def decode(paths):
                               "-f", "f32le", "-ac", "1", "-ar", str(RATE), "-"], check=True, capture_output=True).stdout
     x = np.frombuffer(raw, dtype=np.float32)
     os.makedirs(DECODED, exist_ok=True)
-    # Each process writes its own file, so tools run side by side never move one another's away.
-    tmp = "%s.%d.tmp.npy" % (cached, os.getpid())
-    np.save(tmp, x)
-    os.replace(tmp, cached)
+    replace_with(cached, lambda tmp: np.save(tmp, x))
     return x.astype(np.float64)
 
 

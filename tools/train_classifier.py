@@ -166,9 +166,7 @@ class FeatureCache:
             silent = np.array(silent, dtype=bool)
             counts = np.array([f.shape[1] for f in inputs], dtype=np.int64)
             frames = np.concatenate([np.zeros((cf.FRAME_FEATURES, 0))] + inputs, axis=1)
-            tmp = "%s.%d.tmp.npz" % (path, os.getpid())  # runs side by side share the cache
-            np.savez(tmp, rows=rows, silent=silent, frames=frames, counts=counts)
-            os.replace(tmp, path)
+            cr.replace_with(path, lambda tmp: np.savez(tmp, rows=rows, silent=silent, frames=frames, counts=counts))
         ends = np.cumsum(counts)
         return [None if s else (frames[:, e - c:e], r) for r, s, c, e in zip(rows, silent, counts, ends)]
 
