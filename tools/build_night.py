@@ -14,7 +14,8 @@ placed in it, else "mixed" (not scored).
 
 With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
 fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
-snoring and of quiet segments called snoring.
+snoring and of quiet segments called snoring, and the snoring found by its source (AudioSet clips,
+kaggle joins, real snoring).
 
 With --calibration the night (calibration-night-SEED.wav/.csv) is built from the calibration part
 instead: training recordings the network was not fitted on, for choosing the engine's rules on
@@ -44,6 +45,7 @@ EVENT_DBFS = (-48.0, -28.0)
 SNORING_SHARE = 0.5          # of the placed clips
 EVENTS_PER_HOUR = 150
 SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
+SOURCE_NAMES = {"audioset": "AudioSet clips", "kaggle snoring": "kaggle joins", "snoring": "real snoring"}
 RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
         ("1", ["--sensitivity", "1"]))
 
@@ -158,18 +160,29 @@ def write_night(path, rng, seconds, events, room_dbfs=ROOM_DBFS):
 
 
 def score(cli, wav, rows):
+    """The three shares of every run, then the snoring found by where it came from: AudioSet's labels
+    are weak (snoring somewhere in the 10 s), so some of its segments hold none."""
     print("| run | snoring segments found | other-sound segments called snoring | quiet segments called snoring |")
     print("|---|---:|---:|---:|")
+    sources = sorted({cats for _, kind, cats in rows if kind == "snoring"},
+                     key=lambda c: -sum(1 for _, k, cs in rows if k == "snoring" and cs == c))[:3]
+    by_source = []
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
         called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
         share = {}
-        for kind in ("snoring", "other", "quiet"):
-            idx = [s for s, k, _ in rows if k == kind and s < len(called)]
+        for kind in ["snoring", "other", "quiet"] + [("snoring", c) for c in sources]:
+            idx = [s for s, k, cats in rows if s < len(called) and kind in (k, (k, cats))]
             share[kind] = (100.0 * sum(called[s] for s in idx) / max(1, len(idx)), len(idx))
         name = "rules alone" if key == "rules" else "sensitivity " + key
         print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
             name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
+        by_source.append((name, [share[("snoring", c)] for c in sources]))
+    print()
+    print("| run | " + " | ".join("snoring found: " + SOURCE_NAMES.get(c, c) for c in sources) + " |")
+    print("|---|" + "---:|" * len(sources))
+    for name, shares in by_source:
+        print("| %s | " % name + " | ".join("%.1f %% of %d" % s for s in shares) + " |")
 
 
 def main():
