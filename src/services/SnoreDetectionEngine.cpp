@@ -359,7 +359,10 @@ bool SnoreDetectionEngine::otherSoundOverrules(const ClassifierEvidence& e, Sens
     const float needed = level == SensitivityLevel::veryLow ? kVeryLowOtherSound
                        : level == SensitivityLevel::low     ? kLowOtherSound
                                                             : 2.0f; // never: confidences are at most 1
+    // A room's steady "noise" (a fan, rain) is heard over snoring rather than instead of it: snoring
+    // beside a fan often reads as noise first, and overruling it there lost snoring at no gain.
     const bool other = !e.heard.isEmpty() && e.heard != QLatin1String("silence") &&
+                       e.heard != QLatin1String("noise") &&
                        !SoundClassifierService::snoreIdentifiers().contains(e.heard);
     return e.fresh && other && e.heardConfidence > needed;
 }

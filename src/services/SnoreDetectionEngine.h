@@ -98,8 +98,8 @@ public:
     static SnoreLevel snoreLevelForDBFS(float dBFS);
     static HeuristicRule matchHeuristicRule(const SegmentFeatures& f, const ClassifierEvidence& e,
                                             SensitivityLevel level = SensitivityLevel::medium);
-    /// Whether, at this level, the reading names another sound confidently enough to overrule a
-    /// heuristic snoring verdict.
+    /// Whether, at this level, the reading names another sound (not snoring, breathing, silence or
+    /// a room's steady noise) confidently enough to overrule a heuristic snoring verdict.
     static bool otherSoundOverrules(const ClassifierEvidence& e, SensitivityLevel level);
     static BreathLabel breathLabelFor(const dsp::EnvelopeStats& envelope);
 

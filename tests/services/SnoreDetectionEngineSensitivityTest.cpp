@@ -1,6 +1,6 @@
 // The sensitivity levels: medium and above decide by the fixed rules; low and very low let a fresh,
-// confident reading of another sound overrule them, and very low asks the primary-band rule for
-// more snore confidence than breathing gets.
+// confident reading of another sound (not a room's steady noise) overrule them, and very low asks the
+// primary-band rule for more snore confidence than breathing gets.
 #include "SnoreDetectionEngineTestSupport.h"
 
 namespace {
@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         SensitivityCase{"snoring heard is no other sound", 0.95f, false, "snoring", 0.95f, 1, {L, L, L, L, L}},
         SensitivityCase{"a quiet room's reading", 0.0f, false, "silence", 1.0f, 1, {N, L, L, L, L}},
         SensitivityCase{"weak snoring backs the band rule", 0.2f, false, "noise", 0.3f, 1, {L, L, L, L, L}},
+        // A fan's steady sound is heard over snoring, not instead of it; alone it backs nothing.
+        SensitivityCase{"snoring over a fan", 0.25f, false, "noise", 0.95f, 1, {L, L, L, L, L}},
+        SensitivityCase{"a fan alone", 0.02f, false, "noise", 0.95f, 1, {N, L, L, L, L}},
         SensitivityCase{"no reading at all", 0.0f, false, "", 0.0f, 1, {N, L, L, L, L}},
         SensitivityCase{"classifier-led snoring is never overruled", 0.5f, true, "speech", 0.5f, 1,
                         {L, L, L, L, L}}));
