@@ -195,14 +195,17 @@ CLASSES = ("snoring", "breathing", "speech", "cough", "laughter", "music", "nois
 
 
 READING_WINDOWS = 3  # windows 1.5 s apart: the last 4.5 s
+ONSET_CONFIDENCE = 0.7  # SnoringClassifier::kOnsetConfidence
 
 
 def smoothed_confidence(recent):
     """The snoring reading from the probabilities of the windows so far (oldest first): the second
-    highest of the last three. Snoring lasts across windows, so one confident window alone reads low;
-    intermittent snoring leaves a breath gap of about one window, which must not hide it."""
+    highest of the last three, or the latest above ONSET_CONFIDENCE. Snoring lasts across windows, so
+    one confident window among others alone reads low; intermittent snoring leaves a breath gap of
+    about one window, which must not hide it; snoring that has just begun fills only the latest."""
     last = sorted(recent[-READING_WINDOWS:])
-    return float(last[-2] if len(last) > 1 else last[-1])
+    latest = recent[-1]
+    return float(max(last[-2] if len(last) > 1 else last[-1], latest if latest > ONSET_CONFIDENCE else 0.0))
 
 
 def fixture_signal(rate, count):

@@ -224,5 +224,6 @@ float SnoringClassifier::smoothedConfidence(std::span<const float> recent) {
         second = std::max(second, std::min(highest, v));
         highest = std::max(highest, v);
     }
-    return recent.size() == 1 ? highest : second;
+    const float latest = recent.empty() ? 0.0f : clamp01(recent.back());
+    return std::max(recent.size() == 1 ? highest : second, latest > kOnsetConfidence ? latest : 0.0f);
 }

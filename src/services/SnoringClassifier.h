@@ -55,10 +55,13 @@ public:
     using Outputs = SnoringNetwork::Outputs;
     /// Windows whose probabilities make the reading: 4.5 s at one window per 1.5 s.
     static constexpr int kReadingWindows = 3;
+    /// The latest window alone makes the reading above this: snoring that has just begun fills
+    /// only the newest window, and waiting for a second one loses the segment it began in.
+    static constexpr float kOnsetConfidence = 0.7f;
     /// The snoring reading from the latest windows' probabilities: the second highest of them
-    /// (the only one while there is one). Snoring lasts across windows, so one confident window
-    /// alone reads low; intermittent snoring leaves a breath gap of about one window, which must
-    /// not hide it.
+    /// (the only one while there is one), or the latest above kOnsetConfidence. Snoring lasts
+    /// across windows, so one confident window among others alone reads low; intermittent snoring
+    /// leaves a breath gap of about one window, which must not hide it.
     static float smoothedConfidence(std::span<const float> recent);
 
 private:

@@ -220,7 +220,8 @@ TEST(SoundClassifierSnoringTest, SilenceDecisionMatchesTheFullAnalysisAroundTheS
 }
 
 // The reading is the second highest probability of the last windows: one breath gap between snores
-// keeps it high, one snore-like window alone does not make it.
+// keeps it high, one snore-like window among others does not make it; a confident newest window
+// (snoring that has just begun) does.
 TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
     struct Case { const char* name; std::vector<float> recent; float reading; };
     const std::vector<Case> cases = {
@@ -228,6 +229,8 @@ TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
         {"two windows", {0.9f, 0.3f}, 0.3f},
         {"breath gap", {0.9f, 0.1f, 0.8f}, 0.8f},
         {"one snore-like window", {0.1f, 0.9f, 0.05f}, 0.1f},
+        {"snoring begins", {0.1f, 0.05f, 0.9f}, 0.9f},
+        {"a faint start is not enough", {0.1f, 0.05f, 0.6f}, 0.1f},
         {"out of range", {std::nanf(""), 1.5f, -1.0f}, 0.0f},
     };
     for (const auto& c : cases)
