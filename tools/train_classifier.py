@@ -3,6 +3,7 @@
 
 Usage: tools/train_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
        [--out src/services/SnoringClassifierWeights.h] [--cache DIR] [--models DIR] [--seeds N ...]
+       [--recalibrate]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
 audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), generates other
 sounds and the app's own sleep sounds (through the CLI), sets aside the held-out recording sources
@@ -350,6 +351,35 @@ def write_header(path, members, bias, info):
         f.write("} // namespace snoring_weights\n")
 
 
+def read_header(path):
+    """The members and bias of a header write_header wrote."""
+    import re
+    text = open(path).read()
+
+    def count(name):
+        return int(re.search(r"k%s = (\d+)" % name, text).group(1))
+
+    def arrays(name):
+        body = re.search(r"k%s\[\] = \{([^}]*)\}" % name, text).group(1)
+        return np.split(np.array([float(v.rstrip("f")) for v in body.split(", ")]), count("Members"))
+
+    channels, hidden, outputs = count("Channels"), count("Hidden"), count("Outputs")
+    inputs = (count("FrameInputs"), channels, channels)
+    parts = {key: arrays(name) for key, name in (
+        ("frame_mean", "FrameMean"), ("frame_scale", "FrameScale"), ("mean", "Mean"), ("scale", "Scale"),
+        ("w1", "W1"), ("b1", "B1"), ("w2", "W2"), ("b2", "B2"), ("c1w", "Conv1W"), ("c1b", "Conv1B"),
+        ("c2w", "Conv2W"), ("c2b", "Conv2B"), ("c3w", "Conv3W"), ("c3b", "Conv3B"))}
+    members = []
+    for m in range(count("Members")):
+        p = {key: parts[key][m] for key in parts}
+        p["w1"], p["w2"] = p["w1"].reshape(hidden, -1), p["w2"].reshape(outputs, hidden)
+        for i in (1, 2, 3):  # stored [tap][in][out]
+            p["c%dw" % i] = p["c%dw" % i].reshape(count("Kernel%d" % i), inputs[i - 1], channels).transpose(2, 1, 0)
+        members.append(p)
+    bias = float(re.search(r"kSnoringBias = ([^;]*);", text).group(1).rstrip("f"))
+    return members, bias
+
+
 def write_outputs_fixture(path, members, bias):
     """The network's outputs for the windows of the features fixture's signal, for the C++ test."""
     rate = 22050
@@ -390,12 +420,21 @@ def main():
     ap.add_argument("--cli", required=True, help="the dormivox-cli executable whose sleep sounds are heard")
     ap.add_argument("--seeds", type=int, nargs="+", default=list(MEMBER_SEEDS), help="the members' seeds")
     ap.add_argument("--models", help="keep each fitted member in this folder; reuse those found there")
+    ap.add_argument("--recalibrate", action="store_true",
+                    help="fit nothing: calibrate the bias of the members already in --out anew (after a"
+                         " change to the engine's rules or the reading) and print it")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
     cache = FeatureCache(args.cache)
     fit, cal = training_sources(args.data, rng, args.cli)
     print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
+    if args.recalibrate:
+        members, old_bias = read_header(args.out)
+        bias = calibrate(cal, cache, lambda v: np.stack([net.member_outputs(m, v)[:, SNORING] for m in members],
+                                                         axis=1), len(members))[0]
+        print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
+        return
 
     inputs, y, _ = stream_windows(fit, cache)
     print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)), flush=True)
