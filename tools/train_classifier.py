@@ -269,19 +269,25 @@ def with_bias(p, bias):
     return e / np.maximum(e + (1.0 - p), 1e-300)
 
 
-def calibrate(streams, cache, members_fn, members):
+def members_snoring(members, windows):
+    """Each member's snoring probability of windows at bias 0: (windows, members)."""
+    return np.stack([net.member_outputs(m, windows)[:, SNORING] for m in members], axis=1)
+
+
+def calibrate(streams, cache, members):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
     OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone (the mean
     of the recordings' shares), in every calibration category with MIN_CATEGORY_SEGMENTS segments or
     more and in all together, beyond what it adds at the lowest bias tried. Segments
-    are decided by the mirror of the engine's rules (classifier_eval.decide). members_fn gives the
-    members' snoring probabilities of windows at bias 0, (windows, members)."""
+    are decided by the mirror of the engine's rules (classifier_eval.decide). members: the fitted
+    networks, whose snoring probabilities are averaged as the app averages them."""
     cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
     snoring = []  # per stream, each window's snoring probability of each member at bias 0
     for c in cal:
         heard = [v for v in c.rows if v is not None]
-        p = iter(members_fn(heard) if heard else [])
-        snoring.append(np.array([np.zeros(members) if v is None else next(p) for v in c.rows]).reshape(-1, members))
+        p = iter(members_snoring(members, heard) if heard else [])
+        snoring.append(np.array([np.zeros(len(members)) if v is None else next(p) for v in c.rows])
+                       .reshape(-1, len(members)))
     table = []
     for bias in BIASES:
         found, added, segments = [], {}, {}
@@ -431,8 +437,7 @@ def main():
     print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
     if args.recalibrate:
         members, old_bias = read_header(args.out)
-        bias = calibrate(cal, cache, lambda v: np.stack([net.member_outputs(m, v)[:, SNORING] for m in members],
-                                                         axis=1), len(members))[0]
+        bias = calibrate(cal, cache, members)[0]
         print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
         return
 
@@ -443,10 +448,7 @@ def main():
     def outputs_fn(v, bias=0.0):
         return net.outputs(members, v, bias)
 
-    def members_fn(v):
-        return np.stack([net.member_outputs(m, v)[:, SNORING] for m in members], axis=1)
-
-    bias, worst, found, shares = calibrate(cal, cache, members_fn, len(members))
+    bias, worst, found, shares = calibrate(cal, cache, members)
     print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
           % (bias, worst, found))
     for cat, share in sorted(shares.items()):
