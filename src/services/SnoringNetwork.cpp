@@ -1,7 +1,9 @@
 #include "services/SnoringNetwork.h"
 #include "services/SnoringClassifierWeights.h"
+#include "dsp/Simd.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace audiofeatures;
 namespace w = snoring_weights;
@@ -44,32 +46,51 @@ static_assert(holds(w::kFrameMean, w::kFrameInputs) && holds(w::kFrameScale, w::
 // floats), framed by kPad zero rows at either end, so a convolution reads its zero padding in place
 // and sums a tap's inputs into all output channels at once.
 
-void convRelu(const float* in, int inputs, int length, int kernel, const float* weights, const float* bias,
-              float* out) {
+// Two time steps at once, each channel's sum in the order bias, taps, inputs: every weight loaded
+// serves both, and the sums stay in registers.
+static_assert(w::kChannels % 8 == 0, "the convolutions keep their channels in 8-float lanes");
+constexpr int kLaneGroups = w::kChannels / 8;
+using Sums = std::array<dsp::Lanes8, kLaneGroups>;
+
+DORMIVOX_SAMPLE_LOOP void convRelu(const float* in, int inputs, int length, int kernel, const float* weights,
+                                   const float* bias, float* out) {
     const int shift = kPad - kernel / 2;
     std::fill(out, out + kPad * kRows, 0.0f);
-    for (int t = 0; t < length; ++t) {
-        std::array<float, w::kChannels> acc;
-        std::copy(bias, bias + w::kChannels, acc.begin());
+    Sums start;
+    for (int g = 0; g < kLaneGroups; ++g)
+        dsp::loadLanes(start[std::size_t(g)], bias + 8 * g);
+    for (int t = 0; t < length; t += 2) {
+        const bool pair = t + 1 < length;
+        Sums a = start, b = start;
         for (int j = 0; j < kernel; ++j) {
             const float* x = in + (t + shift + j) * kRows;
             const float* tap = weights + j * inputs * w::kChannels;
             for (int c = 0; c < inputs; ++c) {
-                const float v = x[c];
+                const float u = x[c], v = pair ? x[c + kRows] : 0.0f;
                 const float* wc = tap + c * w::kChannels;
-                for (int o = 0; o < w::kChannels; ++o)
-                    acc[std::size_t(o)] += v * wc[o];
+                for (int g = 0; g < kLaneGroups; ++g) {
+                    dsp::Lanes8 weight;
+                    dsp::loadLanes(weight, wc + 8 * g);
+                    a[std::size_t(g)] += u * weight;
+                    b[std::size_t(g)] += v * weight;
+                }
             }
         }
-        float* y = out + (t + kPad) * kRows;
-        for (int o = 0; o < w::kChannels; ++o)
-            y[o] = std::max(acc[std::size_t(o)], 0.0f);
+        const dsp::Lanes8 zero = {};
+        for (int g = 0; g < kLaneGroups; ++g) {
+            const dsp::Lanes8 ya = a[std::size_t(g)] > zero ? a[std::size_t(g)] : zero;
+            std::memcpy(out + (t + kPad) * kRows + 8 * g, &ya, sizeof ya);
+            if (pair) {
+                const dsp::Lanes8 yb = b[std::size_t(g)] > zero ? b[std::size_t(g)] : zero;
+                std::memcpy(out + (t + 1 + kPad) * kRows + 8 * g, &yb, sizeof yb);
+            }
+        }
     }
     std::fill(out + (length + kPad) * kRows, out + (length + 2 * kPad) * kRows, 0.0f);
 }
 
 // Pairs of neighbours in time to their maximum; an odd last value is dropped.
-int maxPool(const float* in, int length, float* out) {
+DORMIVOX_SAMPLE_LOOP int maxPool(const float* in, int length, float* out) {
     const int half = length / 2;
     std::fill(out, out + kPad * kRows, 0.0f);
     for (int t = 0; t < half; ++t) {
