@@ -63,6 +63,32 @@ class FrameGeometry:
         self.filterbank = fb
         self.lag_min = max(1, int(rate / 500.0))
         self.lag_max = min(int(np.ceil(rate / 60.0)), n // 2)
+        self.lag_step = lag_step(n, self.k_hi)
+        self.acf_n = n // self.lag_step
+        # The lags the harmonicity is read on, as indices of the shorter transform.
+        self.acf_first = (self.lag_min + self.lag_step - 1) // self.lag_step
+        self.acf_last = self.lag_max // self.lag_step
+
+
+def lag_step(n, k_hi):
+    """The largest step between autocorrelation lags that a transform n/step long gives exactly."""
+    best = 1
+    d = 2
+    while n // d >= 2 * k_hi:
+        if n % d == 0 and (n // d) % 2 == 0:
+            best = d
+        d += 1
+    return best
+
+
+def _band_acf(band, g, axis_shape):
+    """Every lag_step-th lag of the band's autocorrelation (the band lies below the shorter
+    transform's Nyquist; a top bin on it stands for its mirror image too)."""
+    pz = np.zeros(axis_shape + (g.acf_n // 2 + 1,))
+    pz[..., g.k_lo:g.k_hi + 1] = band
+    if g.lag_step > 1 and 2 * g.k_hi == g.acf_n:
+        pz[..., g.k_hi] *= 2.0
+    return np.fft.irfft(pz, n=g.acf_n, axis=-1)
 
 
 def frame_features(frame, g):
@@ -81,11 +107,9 @@ def frame_features(frame, g):
         out[2 + MEL_BANDS] = np.exp(np.log(band + EPS).mean()) / (band.mean() + EPS)
         cum = np.cumsum(band)
         out[3 + MEL_BANDS] = f[int(np.searchsorted(cum, 0.85 * total))] / MAX_HZ
-        pz = np.zeros_like(p)
-        pz[g.k_lo:g.k_hi + 1] = band
-        r = np.fft.irfft(pz, n=g.n)
-        if r[0] > 0:
-            out[4 + MEL_BANDS] = max(0.0, r[g.lag_min:g.lag_max + 1].max() / r[0])
+        r = _band_acf(band, g, ())
+        if r[0] > 0 and g.acf_first <= g.acf_last:
+            out[4 + MEL_BANDS] = max(0.0, r[g.acf_first:g.acf_last + 1].max() / r[0])
     return out
 
 
@@ -117,10 +141,8 @@ def _frames_block(x, g):
     cum = np.cumsum(band, axis=1)
     k = np.minimum((cum < 0.85 * total[:, None]).sum(axis=1), band.shape[1] - 1)
     out[:, 3 + MEL_BANDS] = np.where(ok, f[k] / MAX_HZ, 0.0)
-    pz = np.zeros_like(p)
-    pz[:, g.k_lo:g.k_hi + 1] = band
-    r = np.fft.irfft(pz, n=g.n, axis=1)
-    peak = r[:, g.lag_min:g.lag_max + 1].max(axis=1)
+    r = _band_acf(band, g, (len(x),))
+    peak = r[:, g.acf_first:g.acf_last + 1].max(axis=1)
     harm = np.where(r[:, 0] > 0, np.maximum(0.0, peak / np.where(r[:, 0] > 0, r[:, 0], 1.0)), 0.0)
     out[:, 4 + MEL_BANDS] = np.where(ok, harm, 0.0)
     return out

@@ -35,6 +35,14 @@ bool onlyFastRadices(int n) { // 2, 3 and 5: the FFT's fast radices
 }
 } // namespace
 
+int lagStep(int n, int kHi) {
+    int best = 1;
+    for (int d = 2; n / d >= 2 * kHi; ++d)
+        if (n % d == 0 && (n / d) % 2 == 0)
+            best = d;
+    return best;
+}
+
 int frameLength(double sampleRate) {
     const double target = sampleRate * 0.032;
     int best = 32;
@@ -49,12 +57,12 @@ FrameAnalyzer::FrameAnalyzer(double sampleRate)
       kLo_(int(std::ceil(kMinHz * n_ / sampleRate))),
       kHi_(std::min(int(std::floor(kMaxHz * n_ / sampleRate)), n_ / 2)),
       lagMin_(std::max(1, int(sampleRate / 500.0))),
-      lagMax_(std::min(int(std::ceil(sampleRate / 60.0)), n_ / 2)),
+      lagMax_(std::min(int(std::ceil(sampleRate / 60.0)), n_ / 2)), lagStep_(lagStep(n_, kHi_)),
       forward_(kiss_fftr_alloc(n_, 0, nullptr, nullptr)),
-      inverse_(kiss_fftr_alloc(n_, 1, nullptr, nullptr)), window_(std::size_t(n_)),
+      inverse_(kiss_fftr_alloc(n_ / lagStep_, 1, nullptr, nullptr)), window_(std::size_t(n_)),
       windowSquared_(std::size_t(n_)),
-      in_(std::size_t(n_)), acf_(std::size_t(n_)), power_(std::size_t(n_ / 2 + 1)),
-      cplx_(std::size_t(n_ + 2)) {
+      in_(std::size_t(n_)), acf_(std::size_t(n_ / lagStep_)), power_(std::size_t(n_ / 2 + 1)),
+      cplx_(std::size_t(n_ + 2)), bandPower_(std::size_t(n_ / lagStep_ + 2), 0.0f) {
     for (int i = 0; i < n_; ++i) {
         window_[std::size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n_);
         windowSquared_[std::size_t(i)] = float(window_[std::size_t(i)] * window_[std::size_t(i)]);
@@ -83,30 +91,49 @@ void FrameAnalyzer::buildFilterbank() {
 }
 
 FrameVector FrameAnalyzer::analyze(const float* frame) {
-    double mean = 0;
-    for (int i = 0; i < n_; ++i)
-        mean += frame[i];
-    mean /= n_;
+    // Four partial sums: one running sum would wait on each addition in turn.
+    std::array<double, 4> sums{};
+    for (int i = 0; i < n_; i += 4)
+        for (int l = 0; l < 4; ++l)
+            sums[std::size_t(l)] += frame[i + l];
+    const double mean = (sums[0] + sums[1] + sums[2] + sums[3]) / n_;
     for (int i = 0; i < n_; ++i)
         in_[std::size_t(i)] = float((frame[i] - mean) * window_[std::size_t(i)]);
     auto* bins = reinterpret_cast<kiss_fft_cpx*>(cplx_.data());
     kiss_fftr(forward_, in_.data(), bins);
+    // Only the band enters any feature.
     const double scale = 1.0 / (double(n_) * n_);
-    for (int k = 0; k <= n_ / 2; ++k)
+    for (int k = kLo_; k <= kHi_; ++k)
         power_[std::size_t(k)] = (double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i) * scale;
 
     FrameVector out{};
-    double total = 0, weighted = 0, logSum = 0;
-    for (int k = kLo_; k <= kHi_; ++k) {
+    double total = 0, weighted = 0, logSum = 0, product = 1;
+    for (int k = kLo_, run = 0; k <= kHi_; ++k) {
         const double p = power_[std::size_t(k)];
         total += p;
-        weighted += k * rate_ / n_ * p;
-        logSum += std::log(p + kEps);
+        weighted += k * p;
+        // One logarithm per run of factors (each at least kEps), taken before the product could
+        // leave the range of a double even for wildly loud input.
+        constexpr int kLogRun = 16;
+        product *= p + kEps;
+        if (++run == kLogRun || k == kHi_ || product < 1e-200 || product > 1e200) {
+            logSum += std::log(product);
+            product = 1;
+            run = 0;
+        }
     }
+    weighted *= rate_ / n_;
     out[0] = toDb(total);
     std::array<double, kMelBands> mel{};
-    for (const Tap& t : taps_)
-        mel[std::size_t(t.band)] += t.weight * power_[std::size_t(t.bin)];
+    // The taps come band by band: each band's sum stays in a register.
+    double bandSum = 0;
+    for (std::size_t j = 0; j < taps_.size(); ++j) {
+        bandSum += taps_[j].weight * power_[std::size_t(taps_[j].bin)];
+        if (j + 1 == taps_.size() || taps_[j + 1].band != taps_[j].band) {
+            mel[std::size_t(taps_[j].band)] = bandSum;
+            bandSum = 0;
+        }
+    }
     for (int m = 0; m < kMelBands; ++m)
         out[std::size_t(1 + m)] = toDb(mel[std::size_t(m)]);
     if (total <= kEps)
@@ -123,13 +150,17 @@ FrameVector FrameAnalyzer::analyze(const float* frame) {
         }
     }
     // Autocorrelation of the in-band signal: the inverse transform of its power spectrum.
-    for (int k = 0; k <= n_ / 2; ++k) {
-        bins[k].r = (k >= kLo_ && k <= kHi_) ? float(power_[std::size_t(k)]) : 0.0f;
-        bins[k].i = 0;
-    }
-    kiss_fftri(inverse_, bins, acf_.data());
-    if (acf_[0] > 0) {
-        const float peak = *std::max_element(acf_.begin() + lagMin_, acf_.begin() + lagMax_ + 1);
+    // Every lagStep-th lag of it, from a transform lagStep times shorter: the band holds no bin at
+    // or above its Nyquist (a top bin on it stands for its mirror image too). Bins outside the
+    // band stay 0 from the start.
+    auto* band = reinterpret_cast<kiss_fft_cpx*>(bandPower_.data());
+    const int shortLength = n_ / lagStep_;
+    for (int k = kLo_; k <= kHi_; ++k)
+        band[k].r = float(power_[std::size_t(k)]) * (lagStep_ > 1 && 2 * k == shortLength ? 2.0f : 1.0f);
+    kiss_fftri(inverse_, band, acf_.data());
+    const int first = (lagMin_ + lagStep_ - 1) / lagStep_, last = lagMax_ / lagStep_;
+    if (acf_[0] > 0 && first <= last) {
+        const float peak = *std::max_element(acf_.begin() + first, acf_.begin() + last + 1);
         out[4 + kMelBands] = std::max(0.0, double(peak) / acf_[0]);
     }
     return out;

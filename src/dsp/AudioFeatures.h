@@ -29,6 +29,11 @@ void copyFinite(const float* from, int count, float* to);
 /// factors are 2, 3 and 5 only, so the FFT never meets a slow radix (1408 at 44.1 kHz has 11).
 int frameLength(double sampleRate);
 
+/// The step between the autocorrelation lags the harmonicity is read on, for frames of n samples
+/// whose band ends at bin kHi: the largest that a shorter transform still gives exactly. At 48 kHz
+/// these are the lags of a 16-kHz capture, the rate the model learns from.
+int lagStep(int n, int kHi);
+
 /// Computes one frame's features; owns its FFT plans and scratch, so analysing allocates nothing.
 class FrameAnalyzer {
 public:
@@ -50,14 +55,15 @@ private:
     void buildFilterbank();
     float windowedEnergy(const float* frame) const;
     double rate_;
-    int n_, kLo_, kHi_, lagMin_, lagMax_;
+    int n_, kLo_, kHi_, lagMin_, lagMax_, lagStep_;
     kiss_fftr_state* forward_ = nullptr;
     kiss_fftr_state* inverse_ = nullptr;
     std::vector<double> window_;
     std::vector<float> windowSquared_;
     std::vector<float> in_, acf_;
     std::vector<double> power_;
-    std::vector<float> cplx_; // interleaved re/im, n/2+1 bins
+    std::vector<float> cplx_;      // interleaved re/im, n/2+1 bins
+    std::vector<float> bandPower_; // the same layout: the band's power, 0 elsewhere
     struct Tap { int band, bin; double weight; };
     std::vector<Tap> taps_;
 };

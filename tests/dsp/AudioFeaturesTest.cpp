@@ -2,6 +2,7 @@
 #include "common/FeatureFixture.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -64,6 +65,56 @@ TEST(AudioFeaturesTest, ToneSitsInItsMelBandAndIsHarmonic) {
     EXPECT_LE(loudest, 3);                  // 150 Hz is among the lowest mel bands
     EXPECT_GT(f[4 + kMelBands], 0.6);       // strongly periodic (the Hann taper caps it below 1)
     EXPECT_LT(f[2 + kMelBands], 0.05);      // far from flat
+}
+
+// The harmonicity is the in-band autocorrelation's peak over every lagStep-th lag, which a shorter
+// transform gives: checked against the autocorrelation summed directly from a direct DFT, for a
+// voiced sound and for noise (whose peaks are narrow), at rates with and without a step.
+TEST(AudioFeaturesTest, HarmonicityIsTheAutocorrelationPeakOnTheLagGrid) {
+    struct Case { double rate; int step; };
+    for (const Case c : {Case{16000, 1}, Case{22050, 1}, Case{32000, 2}, Case{44100, 2}, Case{48000, 3}}) {
+        FrameAnalyzer analyzer(c.rate);
+        const int n = analyzer.length();
+        const int kLo = int(std::ceil(kMinHz * n / c.rate));
+        const int kHi = std::min(int(std::floor(kMaxHz * n / c.rate)), n / 2);
+        EXPECT_EQ(lagStep(n, kHi), c.step) << c.rate;
+        std::mt19937 rng(3);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        for (const bool voiced : {true, false}) {
+            std::vector<float> x(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const double t = i / c.rate;
+                double v = 0.1 * gauss(rng);
+                for (int h = 1; voiced && h <= 20; ++h)
+                    v += std::sin(2 * std::numbers::pi * 137.0 * h * t + h) / h;
+                x[std::size_t(i)] = float(0.05 * v);
+            }
+            double mean = 0;
+            for (float v : x)
+                mean += v / n;
+            std::vector<double> power(std::size_t(kHi + 1), 0.0);
+            for (int k = kLo; k <= kHi; ++k) {
+                std::complex<double> sum = 0;
+                for (int i = 0; i < n; ++i) {
+                    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
+                    sum += (x[std::size_t(i)] - mean) * w * std::polar(1.0, -2 * std::numbers::pi * k * i / n);
+                }
+                power[std::size_t(k)] = std::norm(sum);
+            }
+            const auto acf = [&](int lag) {
+                double r = 0;
+                for (int k = kLo; k <= kHi; ++k)
+                    r += (2 * k == n ? 1.0 : 2.0) * power[std::size_t(k)] * std::cos(2 * std::numbers::pi * k * lag / n);
+                return r;
+            };
+            const int lagMin = std::max(1, int(c.rate / 500.0)), lagMax = std::min(int(std::ceil(c.rate / 60.0)), n / 2);
+            double peak = -1e300;
+            for (int lag = (lagMin + c.step - 1) / c.step * c.step; lag <= lagMax; lag += c.step)
+                peak = std::max(peak, acf(lag));
+            EXPECT_NEAR(analyzer.analyze(x.data())[4 + kMelBands], std::max(0.0, peak / acf(0)), 1e-4)
+                << c.rate << (voiced ? " Hz, voiced" : " Hz, noise");
+        }
+    }
 }
 
 // The classifier skips the spectrum of windows whose cheap bound is already silent, so the bound
