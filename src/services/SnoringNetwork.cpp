@@ -46,10 +46,11 @@ static_assert(holds(w::kFrameMean, w::kFrameInputs) && holds(w::kFrameScale, w::
 // floats), framed by kPad zero rows at either end, so a convolution reads its zero padding in place
 // and sums a tap's inputs into all output channels at once.
 
-// Two time steps at once, each channel's sum in the order bias, taps, inputs: every weight loaded
-// serves both, and the sums stay in registers.
+// kSteps time steps at once, each channel's sum in the order bias, taps, inputs: every weight
+// loaded serves them all, and the sums stay in registers.
 static_assert(w::kChannels % 8 == 0, "the convolutions keep their channels in 8-float lanes");
 constexpr int kLaneGroups = w::kChannels / 8;
+constexpr int kSteps = 3;
 using Sums = std::array<dsp::Lanes8, kLaneGroups>;
 
 DORMIVOX_SAMPLE_LOOP void convRelu(const float* in, int inputs, int length, int kernel, const float* weights,
@@ -59,32 +60,33 @@ DORMIVOX_SAMPLE_LOOP void convRelu(const float* in, int inputs, int length, int 
     Sums start;
     for (int g = 0; g < kLaneGroups; ++g)
         dsp::loadLanes(start[std::size_t(g)], bias + 8 * g);
-    for (int t = 0; t < length; t += 2) {
-        const bool pair = t + 1 < length;
-        Sums a = start, b = start;
+    for (int t = 0; t < length; t += kSteps) {
+        const int steps = std::min(kSteps, length - t);
+        std::array<Sums, kSteps> sums;
+        sums.fill(start);
         for (int j = 0; j < kernel; ++j) {
             const float* x = in + (t + shift + j) * kRows;
             const float* tap = weights + j * inputs * w::kChannels;
             for (int c = 0; c < inputs; ++c) {
-                const float u = x[c], v = pair ? x[c + kRows] : 0.0f;
+                std::array<float, kSteps> v;
+                for (int k = 0; k < kSteps; ++k)
+                    v[std::size_t(k)] = k < steps ? x[c + k * kRows] : 0.0f;
                 const float* wc = tap + c * w::kChannels;
                 for (int g = 0; g < kLaneGroups; ++g) {
                     dsp::Lanes8 weight;
                     dsp::loadLanes(weight, wc + 8 * g);
-                    a[std::size_t(g)] += u * weight;
-                    b[std::size_t(g)] += v * weight;
+                    for (int k = 0; k < kSteps; ++k)
+                        sums[std::size_t(k)][std::size_t(g)] += v[std::size_t(k)] * weight;
                 }
             }
         }
         const dsp::Lanes8 zero = {};
-        for (int g = 0; g < kLaneGroups; ++g) {
-            const dsp::Lanes8 ya = a[std::size_t(g)] > zero ? a[std::size_t(g)] : zero;
-            std::memcpy(out + (t + kPad) * kRows + 8 * g, &ya, sizeof ya);
-            if (pair) {
-                const dsp::Lanes8 yb = b[std::size_t(g)] > zero ? b[std::size_t(g)] : zero;
-                std::memcpy(out + (t + 1 + kPad) * kRows + 8 * g, &yb, sizeof yb);
+        for (int k = 0; k < steps; ++k)
+            for (int g = 0; g < kLaneGroups; ++g) {
+                const dsp::Lanes8 sum = sums[std::size_t(k)][std::size_t(g)];
+                const dsp::Lanes8 y = sum > zero ? sum : zero;
+                std::memcpy(out + (t + k + kPad) * kRows + 8 * g, &y, sizeof y);
             }
-        }
     }
     std::fill(out + (length + kPad) * kRows, out + (length + 2 * kPad) * kRows, 0.0f);
 }
