@@ -82,10 +82,15 @@ void FrameAnalyzer::buildFilterbank() {
         edges[std::size_t(i)] = melToHz(lo + (hi - lo) * i / (kMelBands + 1));
     for (int m = 0; m < kMelBands; ++m) {
         const double a = edges[std::size_t(m)], b = edges[std::size_t(m + 1)], c = edges[std::size_t(m + 2)];
+        MelBand& band = melBands_[std::size_t(m)];
+        band.firstTap = int(tapWeights_.size());
         for (int k = kLo_; k <= kHi_; ++k) {
             const double f = k * rate_ / n_;
-            if (f > a && f < c)
-                taps_.push_back({m, k, f <= b ? (f - a) / (b - a) : (c - f) / (c - b)});
+            if (f > a && f < c) {
+                if (band.bins++ == 0)
+                    band.firstBin = k;
+                tapWeights_.push_back(f <= b ? (f - a) / (b - a) : (c - f) / (c - b));
+            }
         }
     }
 }
@@ -107,32 +112,47 @@ FrameVector FrameAnalyzer::analyze(const float* frame) {
         power_[std::size_t(k)] = (double(bins[k].r) * bins[k].r + double(bins[k].i) * bins[k].i) * scale;
 
     FrameVector out{};
-    double total = 0, weighted = 0, logSum = 0, product = 1;
-    for (int k = kLo_, run = 0; k <= kHi_; ++k) {
-        const double p = power_[std::size_t(k)];
-        total += p;
-        weighted += k * p;
-        // One logarithm per run of factors (each at least kEps), taken before the product could
-        // leave the range of a double even for wildly loud input.
-        constexpr int kLogRun = 16;
-        product *= p + kEps;
-        if (++run == kLogRun || k == kHi_ || product < 1e-200 || product > 1e200) {
-            logSum += std::log(product);
-            product = 1;
+    // Two interleaved sums of each: one alone would wait on each addition in turn. The logarithm
+    // is taken once per run of factors (each at least kEps), before a product could leave the
+    // range of a double even for wildly loud input.
+    constexpr int kLogRun = 8;
+    std::array<double, 2> totals{}, weights{}, products{1, 1};
+    double logSum = 0;
+    int k = kLo_;
+    for (int run = 0; k + 1 <= kHi_; k += 2) {
+        for (int l = 0; l < 2; ++l) {
+            const double p = power_[std::size_t(k + l)];
+            totals[std::size_t(l)] += p;
+            weights[std::size_t(l)] += (k + l) * p;
+            products[std::size_t(l)] *= p + kEps;
+        }
+        if (++run == kLogRun || products[0] < 1e-200 || products[0] > 1e200 || products[1] < 1e-200 ||
+            products[1] > 1e200) {
+            logSum += std::log(products[0]) + std::log(products[1]);
+            products = {1, 1};
             run = 0;
         }
     }
-    weighted *= rate_ / n_;
+    if (k == kHi_) {
+        const double p = power_[std::size_t(k)];
+        totals[0] += p;
+        weights[0] += k * p;
+        products[0] *= p + kEps;
+    }
+    logSum += std::log(products[0]) + std::log(products[1]);
+    const double total = totals[0] + totals[1];
+    const double weighted = (weights[0] + weights[1]) * rate_ / n_;
     out[0] = toDb(total);
     std::array<double, kMelBands> mel{};
-    // The taps come band by band: each band's sum stays in a register.
-    double bandSum = 0;
-    for (std::size_t j = 0; j < taps_.size(); ++j) {
-        bandSum += taps_[j].weight * power_[std::size_t(taps_[j].bin)];
-        if (j + 1 == taps_.size() || taps_[j + 1].band != taps_[j].band) {
-            mel[std::size_t(taps_[j].band)] = bandSum;
-            bandSum = 0;
-        }
+    for (int m = 0; m < kMelBands; ++m) {
+        // A triangle's bins are consecutive: its weights and powers are read in step.
+        const MelBand& band = melBands_[std::size_t(m)];
+        const double* weight = tapWeights_.data() + band.firstTap;
+        const double* power = power_.data() + band.firstBin;
+        double sum = 0;
+        for (int i = 0; i < band.bins; ++i)
+            sum += weight[i] * power[i];
+        mel[std::size_t(m)] = sum;
     }
     for (int m = 0; m < kMelBands; ++m)
         out[std::size_t(1 + m)] = toDb(mel[std::size_t(m)]);

@@ -64,8 +64,9 @@ private:
     std::vector<double> power_;
     std::vector<float> cplx_;      // interleaved re/im, n/2+1 bins
     std::vector<float> bandPower_; // the same layout: the band's power, 0 elsewhere
-    struct Tap { int band, bin; double weight; };
-    std::vector<Tap> taps_;
+    struct MelBand { int firstBin = 0, bins = 0, firstTap = 0; };
+    std::array<MelBand, kMelBands> melBands_{};
+    std::vector<double> tapWeights_; // band by band, bin by bin
 };
 
 /// Reusable scratch for window statistics (sorting, the level envelope).
