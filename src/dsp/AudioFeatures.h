@@ -63,7 +63,7 @@ private:
     std::vector<float> in_, acf_;
     std::vector<double> power_;
     std::vector<float> cplx_;      // interleaved re/im, n/2+1 bins
-    std::vector<float> bandPower_; // the same layout: the band's power, 0 elsewhere
+    std::vector<float> bandPower_; // the shorter inverse transform's bins: the band's power, 0 elsewhere
     struct MelBand { int firstBin = 0, bins = 0, firstTap = 0; };
     std::array<MelBand, kMelBands> melBands_{};
     std::vector<double> tapWeights_; // band by band, bin by bin
