@@ -138,14 +138,19 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
                                                                            const WindowVector& features) {
     const Member net = member(index);
     std::fill(a_.begin(), a_.begin() + kPad * kRows, 0.0f);
+    // Each input's offset (the level and the mel bands are relative to the window's mean level)
+    // and reciprocal scale once per window, not per frame.
+    std::array<double, w::kFrameInputs> offset, inverse;
+    for (int c = 0; c < w::kFrameInputs; ++c) {
+        offset[std::size_t(c)] = (c <= kMelBands ? meanDb : 0.0) + net.frameMean[c];
+        inverse[std::size_t(c)] = 1.0 / net.frameScale[c];
+    }
     for (int t = 0; t < count; ++t) {
         float* row = a_.data() + (t + kPad) * kRows;
         const FrameVector& f = frames[t];
-        for (int c = 0; c < w::kFrameInputs; ++c) {
-            const double shift = c <= kMelBands ? meanDb : 0.0; // the level and the mel bands
-            const double v = (c == 0 ? std::max(f[0], kFloorDb) : f[std::size_t(c)]) - shift;
-            row[c] = float((v - net.frameMean[c]) / net.frameScale[c]);
-        }
+        row[0] = float((std::max(f[0], kFloorDb) - offset[0]) * inverse[0]);
+        for (int c = 1; c < w::kFrameInputs; ++c)
+            row[c] = float((f[std::size_t(c)] - offset[std::size_t(c)]) * inverse[std::size_t(c)]);
     }
     std::fill(a_.begin() + (count + kPad) * kRows, a_.begin() + (count + 2 * kPad) * kRows, 0.0f);
     int length = count;
