@@ -46,6 +46,7 @@ bool SnoringClassifier::reset(double sampleRate) {
         scratch_.reserve(int(capacity));
         network_.reserve(int(capacity));
     }
+    network_.forget(); // frame numbers start again
     fill_ = 0;
     base_ = 0;
     blockFill_ = 0;
@@ -156,7 +157,7 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         }
         windowFrames_.push_back(slot.features);
     }
-    const std::optional<Outputs> heard = hear();
+    const std::optional<Outputs> heard = hear(first);
     if (!heard) {
         out.push_back(silence());
         return;
@@ -186,13 +187,13 @@ ClassifierResult SnoringClassifier::room() {
     return result;
 }
 
-std::optional<SnoringClassifier::Outputs> SnoringClassifier::hear() {
+std::optional<SnoringClassifier::Outputs> SnoringClassifier::hear(long long firstFrame) {
     const FrameVector* frames = windowFrames_.data();
     const int count = int(windowFrames_.size());
     if (windowLevel(frames, count, scratch_) <= kSilenceLevelDb)
         return std::nullopt;
     const double frameRate = analyzer_->sampleRate() / analyzer_->hop();
-    return network_.run(frames, count, windowFeatures(frames, count, frameRate, scratch_));
+    return network_.run(frames, count, windowFeatures(frames, count, frameRate, scratch_), firstFrame);
 }
 
 ClassifierResult SnoringClassifier::resultOf(const Outputs& outputs) {

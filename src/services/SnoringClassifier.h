@@ -77,8 +77,9 @@ private:
     void completeWindow(std::vector<ClassifierResult>& out);
     ClassifierResult silence();
     ClassifierResult room();
-    /// The model's outputs for the frames in windowFrames_; none when they are silent.
-    std::optional<Outputs> hear();
+    /// The model's outputs for the frames in windowFrames_ (the first numbered firstFrame); none
+    /// when they are silent.
+    std::optional<Outputs> hear(long long firstFrame);
     ClassifierResult resultOf(const Outputs& outputs);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;

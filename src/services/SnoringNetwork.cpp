@@ -53,15 +53,16 @@ constexpr int kLaneGroups = w::kChannels / 8;
 constexpr int kSteps = 3;
 using Sums = std::array<dsp::Lanes8, kLaneGroups>;
 
-DORMIVOX_SAMPLE_LOOP void convRelu(const float* in, int inputs, int length, int kernel, const float* weights,
-                                   const float* bias, float* out) {
+// Rows [from, to) of a convolution's output (before the ReLU when relu is false); the padding rows
+// are the caller's.
+DORMIVOX_SAMPLE_LOOP void convolve(const float* in, int inputs, int from, int to, int kernel, const float* weights,
+                                   const float* bias, bool relu, float* out) {
     const int shift = kPad - kernel / 2;
-    std::fill(out, out + kPad * kRows, 0.0f);
     Sums start;
     for (int g = 0; g < kLaneGroups; ++g)
         dsp::loadLanes(start[std::size_t(g)], bias + 8 * g);
-    for (int t = 0; t < length; t += kSteps) {
-        const int steps = std::min(kSteps, length - t);
+    for (int t = from; t < to; t += kSteps) {
+        const int steps = std::min(kSteps, to - t);
         std::array<Sums, kSteps> sums;
         sums.fill(start);
         for (int j = 0; j < kernel; ++j) {
@@ -84,11 +85,21 @@ DORMIVOX_SAMPLE_LOOP void convRelu(const float* in, int inputs, int length, int 
         for (int k = 0; k < steps; ++k)
             for (int g = 0; g < kLaneGroups; ++g) {
                 const dsp::Lanes8 sum = sums[std::size_t(k)][std::size_t(g)];
-                const dsp::Lanes8 y = sum > zero ? sum : zero;
+                const dsp::Lanes8 y = relu ? (sum > zero ? sum : zero) : sum;
                 std::memcpy(out + (t + k + kPad) * kRows + 8 * g, &y, sizeof y);
             }
     }
-    std::fill(out + (length + kPad) * kRows, out + (length + 2 * kPad) * kRows, 0.0f);
+}
+
+void clearPadding(float* rows, int length) {
+    std::fill(rows, rows + kPad * kRows, 0.0f);
+    std::fill(rows + (length + kPad) * kRows, rows + (length + 2 * kPad) * kRows, 0.0f);
+}
+
+void convRelu(const float* in, int inputs, int length, int kernel, const float* weights, const float* bias,
+              float* out) {
+    convolve(in, inputs, 0, length, kernel, weights, bias, true, out);
+    clearPadding(out, length);
 }
 
 // Pairs of neighbours in time to their maximum; an odd last value is dropped.
@@ -107,13 +118,34 @@ DORMIVOX_SAMPLE_LOOP int maxPool(const float* in, int length, float* out) {
 }
 } // namespace
 
+SnoringNetwork::SnoringNetwork() : levelSlope_(std::size_t(w::kMembers * w::kChannels)) {
+    // How the first convolution's sums move with the window's mean level: the level and the mel
+    // bands enter it relative to that mean.
+    for (int m = 0; m < w::kMembers; ++m) {
+        const Member net = member(m);
+        for (int o = 0; o < w::kChannels; ++o) {
+            double sum = 0;
+            for (int j = 0; j < w::kKernel1; ++j)
+                for (int c = 0; c <= kMelBands; ++c)
+                    sum += net.conv1W[(j * w::kFrameInputs + c) * w::kChannels + o] / net.frameScale[c];
+            levelSlope_[std::size_t(m * w::kChannels + o)] = sum;
+        }
+    }
+}
+
 void SnoringNetwork::reserve(int maxFrames) {
     capacity_ = std::max(maxFrames, 1);
     a_.assign(std::size_t((capacity_ + 2 * kPad) * kRows), 0.0f);
     b_.assign(a_.size(), 0.0f);
+    keptRows_ = 2 * capacity_;
+    kept_.assign(std::size_t(w::kMembers * keptRows_ * w::kChannels), 0.0f);
+    keptFrame_.assign(std::size_t(w::kMembers * keptRows_), -1);
 }
 
-SnoringNetwork::Outputs SnoringNetwork::run(const FrameVector* frames, int count, const WindowVector& features) {
+void SnoringNetwork::forget() { std::fill(keptFrame_.begin(), keptFrame_.end(), -1); }
+
+SnoringNetwork::Outputs SnoringNetwork::run(const FrameVector* frames, int count, const WindowVector& features,
+                                            long long firstFrame) {
     if (count > capacity_)
         reserve(count); // only when a caller reserved too little
     // Levels relative to the window's mean level: the shape of the sound over time, not its loudness.
@@ -123,7 +155,7 @@ SnoringNetwork::Outputs SnoringNetwork::run(const FrameVector* frames, int count
     meanDb /= std::max(count, 1);
     std::array<double, kOutputs> sum{};
     for (int m = 0; m < w::kMembers; ++m) {
-        const auto p = memberOutputs(m, frames, count, meanDb, features);
+        const auto p = memberOutputs(m, frames, count, meanDb, features, firstFrame);
         for (std::size_t o = 0; o < sum.size(); ++o)
             sum[o] += p[o];
     }
@@ -133,9 +165,52 @@ SnoringNetwork::Outputs SnoringNetwork::run(const FrameVector* frames, int count
     return out;
 }
 
+void SnoringNetwork::firstLayer(int index, int count, double meanDb, long long firstFrame) {
+    const Member net = member(index);
+    const double* slope = levelSlope_.data() + index * w::kChannels;
+    float* kept = kept_.data() + std::size_t(index * keptRows_ * w::kChannels);
+    long long* keptFrame = keptFrame_.data() + index * keptRows_;
+    // Rows whose taps all lie in the window are the same sums in every window holding their
+    // frames, but for the mean level: those are kept by frame, the rest computed.
+    const int edge = w::kKernel1 / 2;
+    const auto keepable = [&](int t) { return firstFrame >= 0 && t >= edge && t < count - edge; };
+    const auto slot = [&](int t) { return std::size_t((firstFrame + t) % keptRows_); };
+    int t = 0;
+    while (t < count) {
+        if (keepable(t) && keptFrame[slot(t)] == firstFrame + t) {
+            const float* from = kept + slot(t) * w::kChannels;
+            float* row = b_.data() + (t + kPad) * kRows;
+            for (int o = 0; o < w::kChannels; ++o)
+                row[o] = float(from[o] - meanDb * slope[o]);
+            ++t;
+            continue;
+        }
+        int end = t + 1;
+        while (end < count && !(keepable(end) && keptFrame[slot(end)] == firstFrame + end))
+            ++end;
+        convolve(a_.data(), w::kFrameInputs, t, end, w::kKernel1, net.conv1W, net.conv1B, false, b_.data());
+        for (; t < end; ++t) {
+            if (!keepable(t))
+                continue;
+            const float* row = b_.data() + (t + kPad) * kRows;
+            float* to = kept + slot(t) * w::kChannels;
+            for (int o = 0; o < w::kChannels; ++o)
+                to[o] = float(row[o] + meanDb * slope[o]);
+            keptFrame[slot(t)] = firstFrame + t;
+        }
+    }
+    for (int r = 0; r < count; ++r) {
+        float* row = b_.data() + (r + kPad) * kRows;
+        for (int o = 0; o < w::kChannels; ++o)
+            row[o] = std::max(row[o], 0.0f);
+    }
+    clearPadding(b_.data(), count);
+}
+
 std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int index, const FrameVector* frames,
                                                                            int count, double meanDb,
-                                                                           const WindowVector& features) {
+                                                                           const WindowVector& features,
+                                                                           long long firstFrame) {
     const Member net = member(index);
     std::fill(a_.begin(), a_.begin() + kPad * kRows, 0.0f);
     // Each input's offset (the level and the mel bands are relative to the window's mean level)
@@ -154,7 +229,7 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
     }
     std::fill(a_.begin() + (count + kPad) * kRows, a_.begin() + (count + 2 * kPad) * kRows, 0.0f);
     int length = count;
-    convRelu(a_.data(), w::kFrameInputs, length, w::kKernel1, net.conv1W, net.conv1B, b_.data());
+    firstLayer(index, count, meanDb, firstFrame);
     length = maxPool(b_.data(), length, a_.data());
     convRelu(a_.data(), w::kChannels, length, w::kKernel2, net.conv2W, net.conv2B, b_.data());
     length = maxPool(b_.data(), length, a_.data());

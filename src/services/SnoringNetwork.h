@@ -14,16 +14,31 @@ public:
     static constexpr int kOutputs = 7;
     using Outputs = std::array<float, kOutputs>;
 
+    SnoringNetwork();
     /// Scratch for windows of up to maxFrames frames, so that run() allocates nothing for them.
     void reserve(int maxFrames);
     /// Class probabilities of one window from its frames (count ≥ 1) and its summary features.
-    Outputs run(const audiofeatures::FrameVector* frames, int count, const audiofeatures::WindowVector& features);
+    /// firstFrame, when not negative, numbers frames[0] in a stream of frames that never change:
+    /// the first convolution's sums over frames an earlier window held are then reused.
+    Outputs run(const audiofeatures::FrameVector* frames, int count, const audiofeatures::WindowVector& features,
+                long long firstFrame = -1);
+    /// A new stream: frame numbers start again.
+    void forget();
     /// Size of the weights.
     static std::size_t parameterBytes();
 
 private:
     std::array<double, kOutputs> memberOutputs(int index, const audiofeatures::FrameVector* frames, int count,
-                                               double meanDb, const audiofeatures::WindowVector& features);
+                                               double meanDb, const audiofeatures::WindowVector& features,
+                                               long long firstFrame);
+    /// The first convolution with its ReLU, from the inputs in a_ into b_.
+    void firstLayer(int index, int count, double meanDb, long long firstFrame);
     std::vector<float> a_, b_; // activations, one row per time step
     int capacity_ = 0;         // frames the activations have room for
+    /// Per member and channel: how the first convolution's sum falls per dB of the window's mean level.
+    std::vector<double> levelSlope_;
+    /// Per member, a ring of keptRows_ first-convolution sums (at mean level 0) by frame number.
+    int keptRows_ = 0;
+    std::vector<float> kept_;
+    std::vector<long long> keptFrame_;
 };

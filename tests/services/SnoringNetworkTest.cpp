@@ -1,7 +1,9 @@
 #include "services/SnoringNetwork.h"
 #include "common/FeatureFixture.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 // The training script runs the same network in Python; both must agree on its fixture, or the
 // calibrated bias and every held-out figure would belong to another network.
@@ -40,5 +42,47 @@ TEST(SnoringNetworkTest, ShortAndExtremeWindowsGiveProbabilities) {
             total += p;
         }
         EXPECT_NEAR(total, 1.0, 1e-4) << frames.size() << " frames";
+    }
+}
+
+// Numbered frames let the network reuse its first convolution over the frames consecutive windows
+// share. Whatever the windows' overlap, gaps between them or a new stream after forget(), the
+// outputs must be those of a network that computes everything anew.
+TEST(SnoringNetworkTest, ReusedSumsGiveTheOutputsOfAFreshComputation) {
+    std::mt19937 rng(11);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const auto stream = [&](double loudness) {
+        std::vector<audiofeatures::FrameVector> frames(700);
+        double level = loudness;
+        for (auto& f : frames) {
+            level = std::clamp(level + 3 * gauss(rng), loudness - 30, loudness + 20);
+            f[0] = level;
+            for (int m = 1; m <= audiofeatures::kMelBands; ++m)
+                f[std::size_t(m)] = level - 2.0 * m + 4 * gauss(rng);
+            for (int c = 1 + audiofeatures::kMelBands; c < audiofeatures::kFrameFeatures; ++c)
+                f[std::size_t(c)] = std::clamp(0.3 + 0.2 * gauss(rng), 0.0, 1.0);
+        }
+        return frames;
+    };
+    struct Window { long long first; int count; };
+    // Hops of 93 and 94 frames, windows one frame shorter, one window skipped, one overlapping by a frame.
+    const std::vector<Window> windows = {{0, 188}, {94, 188}, {187, 187}, {281, 188}, {562, 138}, {699, 1}};
+    SnoringNetwork reusing, fresh;
+    reusing.reserve(188);
+    fresh.reserve(188);
+    for (const double loudness : {-45.0, -70.0}) { // the second stream reuses the first one's numbers
+        const auto frames = stream(loudness);
+        for (const Window& w : windows) {
+            audiofeatures::WindowVector features{};
+            for (auto& v : features)
+                v = gauss(rng);
+            const auto* first = frames.data() + w.first;
+            const auto expected = fresh.run(first, w.count, features);
+            const auto got = reusing.run(first, w.count, features, w.first);
+            for (int o = 0; o < SnoringNetwork::kOutputs; ++o)
+                EXPECT_NEAR(got[std::size_t(o)], expected[std::size_t(o)], 1e-5)
+                    << "stream at " << loudness << " dB, window at " << w.first << ", output " << o;
+        }
+        reusing.forget();
     }
 }
