@@ -15,7 +15,7 @@ placed in it, else "mixed" (not scored).
 With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
 fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
 snoring and of quiet segments called snoring, and the snoring found by its source (AudioSet clips,
-kaggle joins, real snoring).
+kaggle joins, real snoring), by segment and by clip placed (found when one of its segments is).
 
 With --calibration the night (calibration-night-SEED.wav/.csv) is built from the calibration part
 instead: training recordings the network was not fitted on, for choosing the engine's rules on
@@ -159,14 +159,29 @@ def write_night(path, rng, seconds, events, room_dbfs=ROOM_DBFS):
             w.writeframes((np.clip(y, -1, 1 - 1 / 32768) * 32768).astype("<i2").tobytes())
 
 
-def score(cli, wav, rows):
+def clip_segments(events, rows):
+    """Per snoring clip placed: its source and the snoring segments it covers."""
+    out = []
+    for start, cat, is_snore, x in events:
+        if not is_snore:
+            continue
+        end = start + len(x) / RATE
+        segs = [s for s, kind, _ in rows if kind == "snoring" and s * SEGMENT < end and (s + 1) * SEGMENT > start]
+        if segs:
+            out.append((cat, segs))
+    return out
+
+
+def score(cli, wav, rows, events):
     """The three shares of every run, then the snoring found by where it came from: AudioSet's labels
-    are weak (snoring somewhere in the 10 s), so some of its segments hold none."""
+    are weak (snoring somewhere in the 10 s), so some of its segments hold none; the clips with at
+    least one segment found count each clip the way the held-out clip figures do."""
     print("| run | snoring segments found | other-sound segments called snoring | quiet segments called snoring |")
     print("|---|---:|---:|---:|")
     sources = sorted({cats for _, kind, cats in rows if kind == "snoring"},
                      key=lambda c: -sum(1 for _, k, cs in rows if k == "snoring" and cs == c))[:3]
-    by_source = []
+    by_source, by_clip = [], []
+    placed = clip_segments(events, rows)
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
         called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
@@ -178,10 +193,18 @@ def score(cli, wav, rows):
         print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
             name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
         by_source.append((name, [share[("snoring", c)] for c in sources]))
+        clips_of = [[segs for cat, segs in placed if cat == c] for c in sources]
+        by_clip.append((name, [(100.0 * sum(any(called[s] for s in segs if s < len(called)) for segs in cs) /
+                                max(1, len(cs)), len(cs)) for cs in clips_of]))
     print()
     print("| run | " + " | ".join("snoring found: " + SOURCE_NAMES.get(c, c) for c in sources) + " |")
     print("|---|" + "---:|" * len(sources))
     for name, shares in by_source:
+        print("| %s | " % name + " | ".join("%.1f %% of %d" % s for s in shares) + " |")
+    print()
+    print("| run | " + " | ".join(SOURCE_NAMES.get(c, c) + " with a segment found" for c in sources) + " |")
+    print("|---|" + "---:|" * len(sources))
+    for name, shares in by_clip:
         print("| %s | " % name + " | ".join("%.1f %% of %d" % s for s in shares) + " |")
 
 
@@ -218,7 +241,7 @@ def main():
     print("night %d: %s" % (args.seed, ", ".join("%s %d" % (k, sum(1 for r in rows if r[1] == k))
                                                  for k in ("snoring", "other", "quiet", "mixed"))), flush=True)
     if args.cli:
-        score(args.cli, wav, rows)
+        score(args.cli, wav, rows, events)
 
 
 if __name__ == "__main__":
