@@ -182,6 +182,7 @@ def score(cli, wav, rows, events):
                      key=lambda c: -sum(1 for _, k, cs in rows if k == "snoring" and cs == c))[:3]
     by_source, by_clip = [], []
     placed = clip_segments(events, rows)
+    clips_of = [[segs for cat, segs in placed if cat == c] for c in sources]
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
         called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
@@ -193,7 +194,6 @@ def score(cli, wav, rows, events):
         print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
             name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
         by_source.append((name, [share[("snoring", c)] for c in sources]))
-        clips_of = [[segs for cat, segs in placed if cat == c] for c in sources]
         by_clip.append((name, [(100.0 * sum(any(called[s] for s in segs if s < len(called)) for segs in cs) /
                                 max(1, len(cs)), len(cs)) for cs in clips_of]))
     print()

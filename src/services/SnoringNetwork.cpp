@@ -105,7 +105,6 @@ void convRelu(const float* in, int inputs, int length, int kernel, const float* 
 // Pairs of neighbours in time to their maximum; an odd last value is dropped.
 DORMIVOX_SAMPLE_LOOP int maxPool(const float* in, int length, float* out) {
     const int half = length / 2;
-    std::fill(out, out + kPad * kRows, 0.0f);
     for (int t = 0; t < half; ++t) {
         const float* a = in + (2 * t + kPad) * kRows;
         const float* b = a + kRows;
@@ -113,7 +112,7 @@ DORMIVOX_SAMPLE_LOOP int maxPool(const float* in, int length, float* out) {
         for (int o = 0; o < w::kChannels; ++o)
             y[o] = std::max(a[o], b[o]);
     }
-    std::fill(out + (half + kPad) * kRows, out + (half + 2 * kPad) * kRows, 0.0f);
+    clearPadding(out, half);
     return half;
 }
 } // namespace
@@ -212,7 +211,6 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
                                                                            const WindowVector& features,
                                                                            long long firstFrame) {
     const Member net = member(index);
-    std::fill(a_.begin(), a_.begin() + kPad * kRows, 0.0f);
     // Each input's offset (the level and the mel bands are relative to the window's mean level)
     // and reciprocal scale once per window, not per frame.
     std::array<double, w::kFrameInputs> offset, inverse;
@@ -227,7 +225,7 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
         for (int c = 1; c < w::kFrameInputs; ++c)
             row[c] = float((f[std::size_t(c)] - offset[std::size_t(c)]) * inverse[std::size_t(c)]);
     }
-    std::fill(a_.begin() + (count + kPad) * kRows, a_.begin() + (count + 2 * kPad) * kRows, 0.0f);
+    clearPadding(a_.data(), count);
     int length = count;
     firstLayer(index, count, meanDb, firstFrame);
     length = maxPool(b_.data(), length, a_.data());
