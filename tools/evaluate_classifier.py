@@ -48,14 +48,18 @@ def classify(cli, files, options):
     return verdicts
 
 
-def category(name, cat):
+def categories(name, cat):
+    """The table's rows a recording counts in: its category's, then any part of it shown apart."""
     if name.startswith("1_"):
-        return "kaggle snoring (5-s joins)" + (", shifted" if ">" in name else "")
+        return ["kaggle snoring (5-s joins)" + (", shifted" if ">" in name else "")]
     if cat == "audioset":
-        return "audioset snoring (10-s clips)"
+        # The clips with other sounds over the snoring (speech, television, music) are shown apart
+        # as well: they are the harder half.
+        whole = "audioset snoring (10-s clips)"
+        return [whole, whole + (", clean" if name.startswith("clean/") else ", with other sounds")]
     if cat == "kaggle other":
-        return "kaggle other sounds"
-    return cat if cat.startswith("generated") else "real " + cat
+        return ["kaggle other sounds"]
+    return [cat if cat.startswith("generated") else "real " + cat]
 
 
 def sleep_sound_streams(cli, seed, per_sound):
@@ -83,19 +87,21 @@ def evaluate(cli, streams, rate):
             path = os.path.join(d, "%04d.wav" % i)
             write_wav(path, rate, resample_poly(x, rate, r) if r != rate else x)
             files.append(path)
-            meta[path] = (name, cls == "snoring", category(name, cat))
+            meta[path] = (name, cls == "snoring", categories(name, cat))
         results = {key: classify(cli, files, options) for key, options in RUNS}
     table = {}
-    for path, (name, snoring, cat) in meta.items():
-        row = table.setdefault(cat, {"snoring": snoring, "n": 0, "top": {}, **{k: 0 for k, _ in RUNS}})
+    for path, (name, snoring, cats) in meta.items():
         runs = {k: results[k].get(path, []) for k, _ in RUNS}
-        if cat.startswith("audioset"):  # weak labels: found when either segment is
+        if cats[0].startswith("audioset"):  # weak labels: found when either segment is
             runs = {k: [(any(s for s, _ in v), v[0][1] if v else "")] for k, v in runs.items()}
-        row["n"] += len(runs["3"])
-        for k, _ in RUNS:
-            row[k] += sum(s for s, _ in runs[k])
-        for _, top in runs["3"]:
-            row["top"][top] = row["top"].get(top, 0) + 1
+        for cat in cats:
+            row = table.setdefault(cat, {"snoring": snoring, "n": 0, "top": {}, "part": cat != cats[0],
+                                         **{k: 0 for k, _ in RUNS}})
+            row["n"] += len(runs["3"])
+            for k, _ in RUNS:
+                row[k] += sum(s for s, _ in runs[k])
+            for _, top in runs["3"]:
+                row["top"][top] = row["top"].get(top, 0) + 1
     return table
 
 
@@ -106,10 +112,10 @@ def print_table(table):
     totals = {}
     for cat in order:
         print_row(cat, table[cat])
-        if "shifted" in cat or table[cat]["snoring"]:
+        if "shifted" in cat or table[cat]["snoring"] or table[cat]["part"]:
             continue
         total = "all generated other sounds" if cat.startswith("generated") else "all real other sounds"
-        t = totals.setdefault(total, {"snoring": False, "n": 0, "top": {}, **{k: 0 for k, _ in RUNS}})
+        t = totals.setdefault(total, {"snoring": False, "n": 0, "top": {}, "part": False, **{k: 0 for k, _ in RUNS}})
         for k in ["n"] + [k for k, _ in RUNS]:
             t[k] += table[cat][k]
     for cat, t in totals.items():
