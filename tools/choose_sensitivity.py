@@ -63,6 +63,7 @@ def main():
     streams = [s for s in list(tc.kaggle_streams(args.data)) + list(tc.audioset_streams(args.data))
                if s[2] == tc.CALIBRATION]
     streams += list(tc.real_streams(args.data, (tc.CALIBRATION,)))
+    nights = sorted(glob.glob(os.path.join(args.nights, "calibration-night-*.csv")) if args.nights else [])
     with tempfile.TemporaryDirectory() as d:
         files, snoring = [], {}
         for i, (name, cls, _, r, x, _) in enumerate(streams):
@@ -70,13 +71,18 @@ def main():
             ec.write_wav(path, args.rate, resample_poly(x, args.rate, r))
             files.append(path)
             snoring[path] = cls == "snoring"
-        medium, rules = rows(args.cli, files, ["--sensitivity", "3"]), rows(args.cli, files, ["--no-classifier"])
-    pairs = [(snoring[m["file"]], m, r) for m, r in zip(medium, rules)]
+        # The nights go through the same two runs as the clips.
+        wavs = [truth[:-4] + ".wav" for truth in nights]
+        medium = rows(args.cli, files + wavs, ["--sensitivity", "3"])
+        rules = rows(args.cli, files + wavs, ["--no-classifier"])
+    by_file = {}
+    for m, r in zip(medium, rules):
+        by_file.setdefault(m["file"], []).append((m, r))
+    pairs = [(snoring[f], m, r) for f in files for m, r in by_file.get(f, [])]
     sets = [("calibration clips", [p for p in pairs if p[0]], [p for p in pairs if not p[0]])]
-    for truth in sorted(glob.glob(os.path.join(args.nights, "calibration-night-*.csv")) if args.nights else []):
-        wav = truth[:-4] + ".wav"
+    for truth, wav in zip(nights, wavs):
         kinds = [r["truth"] for r in csv.DictReader(open(truth))]
-        night = list(zip(kinds, rows(args.cli, [wav], ["--sensitivity", "3"]), rows(args.cli, [wav], ["--no-classifier"])))
+        night = [(k, m, r) for k, (m, r) in zip(kinds, by_file.get(wav, []))]
         sets.append((os.path.basename(wav), [(True, m, r) for k, m, r in night if k == "snoring"],
                      [(False, m, r) for k, m, r in night if k == "other"]))
 
