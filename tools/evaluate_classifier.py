@@ -79,6 +79,12 @@ def held_out_streams(data, per_kind, cli):
     return streams
 
 
+def new_row(snoring, part=False):
+    """A table row: segments, snoring segments per run and top labels; part when it repeats part of
+    another row's recordings."""
+    return {"snoring": snoring, "n": 0, "top": {}, "part": part, **{k: 0 for k, _ in RUNS}}
+
+
 def evaluate(cli, streams, rate):
     """{category: {"snoring": bool, "n": segments, run: snoring segments, "top": {label: count}}}."""
     with tempfile.TemporaryDirectory() as d:
@@ -95,8 +101,7 @@ def evaluate(cli, streams, rate):
         if cats[0].startswith("audioset"):  # weak labels: found when either segment is
             runs = {k: [(any(s for s, _ in v), v[0][1] if v else "")] for k, v in runs.items()}
         for cat in cats:
-            row = table.setdefault(cat, {"snoring": snoring, "n": 0, "top": {}, "part": cat != cats[0],
-                                         **{k: 0 for k, _ in RUNS}})
+            row = table.setdefault(cat, new_row(snoring, cat != cats[0]))
             row["n"] += len(runs["3"])
             for k, _ in RUNS:
                 row[k] += sum(s for s, _ in runs[k])
@@ -115,7 +120,7 @@ def print_table(table):
         if "shifted" in cat or table[cat]["snoring"] or table[cat]["part"]:
             continue
         total = "all generated other sounds" if cat.startswith("generated") else "all real other sounds"
-        t = totals.setdefault(total, {"snoring": False, "n": 0, "top": {}, "part": False, **{k: 0 for k, _ in RUNS}})
+        t = totals.setdefault(total, new_row(False))
         for k in ["n"] + [k for k, _ in RUNS]:
             t[k] += table[cat][k]
     for cat, t in totals.items():

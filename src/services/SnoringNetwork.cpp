@@ -174,9 +174,10 @@ void SnoringNetwork::firstLayer(int index, int count, double meanDb, long long f
     const int edge = w::kKernel1 / 2;
     const auto keepable = [&](int t) { return firstFrame >= 0 && t >= edge && t < count - edge; };
     const auto slot = [&](int t) { return std::size_t((firstFrame + t) % keptRows_); };
+    const auto isKept = [&](int t) { return keepable(t) && keptFrame[slot(t)] == firstFrame + t; };
     int t = 0;
     while (t < count) {
-        if (keepable(t) && keptFrame[slot(t)] == firstFrame + t) {
+        if (isKept(t)) {
             const float* from = kept + slot(t) * w::kChannels;
             float* row = b_.data() + (t + kPad) * kRows;
             for (int o = 0; o < w::kChannels; ++o)
@@ -185,7 +186,7 @@ void SnoringNetwork::firstLayer(int index, int count, double meanDb, long long f
             continue;
         }
         int end = t + 1;
-        while (end < count && !(keepable(end) && keptFrame[slot(end)] == firstFrame + end))
+        while (end < count && !isKept(end))
             ++end;
         convolve(a_.data(), w::kFrameInputs, t, end, w::kKernel1, net.conv1W, net.conv1B, false, b_.data());
         for (; t < end; ++t) {
