@@ -17,6 +17,7 @@ CHANNELS = 32
 KERNELS = (5, 5, 3)
 HIDDEN = 64
 CROP = 184  # frames fitted at once; a 3-s window at 16 ms holds 185 to 187 of them
+MIXUP_ALPHA = 0.4  # the Beta distribution of the blend between two fitted windows
 
 
 def frame_input(frames):
@@ -127,7 +128,17 @@ def fit(frames, feats, labels, weight, seed, epochs=12, draws=40000, batch=128):
                 crops.append(crop)
             xb = torch.tensor(np.stack(crops))
             xb[:, 1:1 + cf.MEL_BANDS] += torch.tensor(rng.normal(0, 0.3, (len(j), 1, 1)), dtype=torch.float32) * tilt
-            loss = F.cross_entropy(net(xb, norm_feats[j]), y[j])
+            # Mixup: each window blended with another of the batch, and its label in the same share,
+            # so the network learns a smooth way from one sound to another instead of memorising
+            # the few snoring recordings it is fitted on.
+            lam = torch.tensor(rng.beta(MIXUP_ALPHA, MIXUP_ALPHA, len(j)), dtype=torch.float32)
+            lam = torch.maximum(lam, 1 - lam)
+            perm = torch.tensor(rng.permutation(len(j)))
+            xb = lam.view(-1, 1, 1) * xb + (1 - lam.view(-1, 1, 1)) * xb[perm]
+            wb = lam.view(-1, 1) * norm_feats[j] + (1 - lam.view(-1, 1)) * norm_feats[j][perm]
+            logits = net(xb, wb)
+            loss = (lam * F.cross_entropy(logits, y[j], reduction="none")
+                    + (1 - lam) * F.cross_entropy(logits, y[j][perm], reduction="none")).mean()
             opt.zero_grad()
             loss.backward()
             opt.step()

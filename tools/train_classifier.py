@@ -40,14 +40,19 @@ import classifier_network as net  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
-MEMBER_SEEDS = (3, 5, 7, 11, 23)  # the averaged networks' seeds
+MEMBER_SEEDS = (31, 37, 41, 43, 47)  # the averaged networks' seeds
 SNORING = cf.CLASSES.index("snoring")
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally…
 # …except these, drawn more often: music and laughter are the sounds the network most often took
 # for snoring in the calibration part.
 CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
-# Share of calibration other-sound segments, in each category, the classifier may add to the rules'.
-OTHER_ADDED = 0.01
+# Share of calibration other-sound segments the classifier may add to the rules': of all of them
+# together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
+# recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at;
+# these are what the weights before these added at their bias (2.6 % of all, 7.1 % of breathing
+# and of music), so a new fit may take no more other sounds for snoring than they did.
+OTHER_ADDED_ALL = 0.03
+OTHER_ADDED_CATEGORY = 0.075
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
 BIASES = np.arange(-6.0, 3.01, 0.25)  # tried on the snoring logit, lowest first
 GENERATED_PER_KIND = 16
@@ -276,9 +281,9 @@ def members_snoring(members, windows):
 
 def calibrate(streams, cache, members):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
-    OTHER_ADDED to the share of other sounds' segments called snoring over the rules alone (the mean
-    of the recordings' shares), in every calibration category with MIN_CATEGORY_SEGMENTS segments or
-    more and in all together, beyond what it adds at the lowest bias tried. Segments
+    OTHER_ADDED_ALL to the share of other sounds' segments called snoring over the rules alone (the
+    mean of the recordings' shares) in all calibration categories together, and at most
+    OTHER_ADDED_CATEGORY in every category with MIN_CATEGORY_SEGMENTS segments or more. Segments
     are decided by the mirror of the engine's rules (classifier_eval.decide). members: the fitted
     networks, whose snoring probabilities are averaged as the app averages them."""
     cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
@@ -288,7 +293,7 @@ def calibrate(streams, cache, members):
         p = iter(members_snoring(members, heard) if heard else [])
         snoring.append(np.array([np.zeros(len(members)) if v is None else next(p) for v in c.rows])
                        .reshape(-1, len(members)))
-    table = []
+    rows = []
     for bias in BIASES:
         found, added, segments = [], {}, {}
         for c, p in zip(cal, snoring):
@@ -301,24 +306,20 @@ def calibrate(streams, cache, members):
                 added.setdefault(c.cat, []).append(np.mean([on and not off for on, off in decisions]))
                 segments[c.cat] = segments.get(c.cat, 0) + len(decisions)
         shares = {k: np.mean(v) for k, v in added.items() if segments[k] >= MIN_CATEGORY_SEGMENTS}
-        shares["all"] = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
-        table.append((bias, shares, np.mean(found)))
-    # Segments that stay snoring even at the lowest bias say nothing about the bias (a calibration
-    # recording of music that the network takes for snoring whatever the bias would otherwise pin
-    # it to the lowest): what counts is the share a bias adds over the lowest one's.
-    floor = table[0][1]
-    rows = []
-    for bias, shares, recall in table:
-        worst = max(shares.values())
-        excess = max(shares[k] - floor[k] for k in shares)
-        print("    bias %5.2f: other sounds added at most %.3f (%.3f over the lowest bias), snoring found %.3f"
-              % (bias, worst, excess, recall))
-        rows.append((bias, worst, recall, shares, excess))
-    allowed = [r for r in rows if r[4] <= OTHER_ADDED]
-    if max(floor.values()) > OTHER_ADDED:
-        # Say so: the weights are still written, but no bias keeps the promise above everywhere.
+        total = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
+        worst = max(shares.values(), default=0.0)
+        recall = np.mean(found)
+        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f"
+              % (bias, total, worst, recall))
+        rows.append((bias, max(worst, total), recall, dict(shares, all=total),
+                     total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY))
+    allowed = [r for r in rows if r[4]]
+    if not allowed:
+        # Say so: the weights are still written, at the lowest bias, but they add more other
+        # sounds than the bounds allow.
         print("    other sounds added at the lowest bias already: " + ", ".join(
-            "%s %.3f" % kv for kv in sorted(floor.items()) if kv[1] > OTHER_ADDED))
+            "%s %.3f" % kv for kv in sorted(rows[0][3].items()) if kv[1] > 0))
+        allowed = rows[:1]
     return allowed[-1][:4]
 
 

@@ -275,14 +275,17 @@ TEST(SoundClassifierSnoringTest, HeardRoomIsRepeatedUntilTheSoundChanges) {
         return true;
     };
     const std::size_t roomWindows = 38; // ending at 3 … 58.5 s, wholly in the room
+    // Until the reading's windows have filled, its snoring confidence moves even when the
+    // outputs are repeated, so those windows count as heard.
+    const std::size_t filling = SnoringClassifier::kReadingWindows;
     int heard = 0;
     for (std::size_t i = 0; i < roomWindows; ++i) {
         EXPECT_EQ(results[i].items[0].label, "noise") << i;
         EXPECT_LT(confidenceOf(results[i], "snoring"), SnoringClassifier::kRoomSnoringCeiling) << i;
-        if (i < 2 || !same(results[i], results[i - 1]))
+        if (i < filling || !same(results[i], results[i - 1]))
             ++heard;
     }
-    EXPECT_LE(heard, 2 + 2 * int(roomWindows) / SnoringClassifier::kRoomRecheckWindows)
+    EXPECT_LE(heard, int(filling) + 2 * int(roomWindows) / SnoringClassifier::kRoomRecheckWindows)
         << "the model is asked again only now and then";
     for (std::size_t i = roomWindows + 4; i < results.size(); ++i) // wholly in the louder sound
         EXPECT_FALSE(same(results[i], results[roomWindows - 1])) << i;
