@@ -48,9 +48,9 @@ SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest
 CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
 # Share of calibration other-sound segments the classifier may add to the rules': of all of them
 # together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
-# recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at;
-# these are what the weights before these added at their bias (2.6 % of all, 7.1 % of breathing
-# and of music), so a new fit may take no more other sounds for snoring than they did.
+# recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at.
+# The bounds are what the weights fitted without mixup added at their bias (2.6 % of all, 7.1 % of
+# breathing and of music), so a new fit may take no more other sounds for snoring than they did.
 OTHER_ADDED_ALL = 0.03
 OTHER_ADDED_CATEGORY = 0.075
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
