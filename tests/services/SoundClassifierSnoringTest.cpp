@@ -265,27 +265,25 @@ TEST(SoundClassifierSnoringTest, HeardRoomIsRepeatedUntilTheSoundChanges) {
     SnoringClassifier c;
     ASSERT_TRUE(c.reset(rate));
     const auto results = run(c, x, 4096);
-    const auto same = [](const ClassifierResult& a, const ClassifierResult& b) {
-        if (a.count != b.count)
-            return false;
-        for (int i = 0; i < a.count; ++i)
-            if (a.items[std::size_t(i)].label != b.items[std::size_t(i)].label ||
-                a.items[std::size_t(i)].confidence != b.items[std::size_t(i)].confidence)
-                return false;
-        return true;
+    // The same hearing: every output but snoring, whose confidence is the reading smoothed over
+    // the latest windows and so moves while they fill even when the outputs are repeated.
+    const auto others = [](const ClassifierResult& r) {
+        std::vector<std::pair<std::string_view, float>> items;
+        for (int i = 0; i < r.count; ++i)
+            if (r.items[std::size_t(i)].label != "snoring")
+                items.emplace_back(r.items[std::size_t(i)].label, r.items[std::size_t(i)].confidence);
+        return items;
     };
+    const auto same = [&](const ClassifierResult& a, const ClassifierResult& b) { return others(a) == others(b); };
     const std::size_t roomWindows = 38; // ending at 3 … 58.5 s, wholly in the room
-    // Until the reading's windows have filled, its snoring confidence moves even when the
-    // outputs are repeated, so those windows count as heard.
-    const std::size_t filling = SnoringClassifier::kReadingWindows;
     int heard = 0;
     for (std::size_t i = 0; i < roomWindows; ++i) {
         EXPECT_EQ(results[i].items[0].label, "noise") << i;
         EXPECT_LT(confidenceOf(results[i], "snoring"), SnoringClassifier::kRoomSnoringCeiling) << i;
-        if (i < filling || !same(results[i], results[i - 1]))
+        if (i < 2 || !same(results[i], results[i - 1]))
             ++heard;
     }
-    EXPECT_LE(heard, int(filling) + 2 * int(roomWindows) / SnoringClassifier::kRoomRecheckWindows)
+    EXPECT_LE(heard, 2 + 2 * int(roomWindows) / SnoringClassifier::kRoomRecheckWindows)
         << "the model is asked again only now and then";
     for (std::size_t i = roomWindows + 4; i < results.size(); ++i) // wholly in the louder sound
         EXPECT_FALSE(same(results[i], results[roomWindows - 1])) << i;
