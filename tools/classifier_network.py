@@ -135,7 +135,8 @@ def fit(frames, feats, labels, weight, seed, epochs=12, draws=40000, batch=128):
             lam = torch.maximum(lam, 1 - lam)
             perm = torch.tensor(rng.permutation(len(j)))
             xb = lam.view(-1, 1, 1) * xb + (1 - lam.view(-1, 1, 1)) * xb[perm]
-            wb = lam.view(-1, 1) * norm_feats[j] + (1 - lam.view(-1, 1)) * norm_feats[j][perm]
+            wj = norm_feats[j]
+            wb = lam.view(-1, 1) * wj + (1 - lam.view(-1, 1)) * wj[perm]
             logits = net(xb, wb)
             loss = (lam * F.cross_entropy(logits, y[j], reduction="none")
                     + (1 - lam) * F.cross_entropy(logits, y[j][perm], reduction="none")).mean()
