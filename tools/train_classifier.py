@@ -3,7 +3,7 @@
 
 Usage: tools/train_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
        [--out src/services/SnoringClassifierWeights.h] [--cache DIR] [--models DIR] [--seeds N ...]
-       [--recalibrate]
+       [--recalibrate] [--nights DIR]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
 audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), generates other
 sounds and the app's own sleep sounds (through the CLI), sets aside the held-out recording sources
@@ -19,8 +19,16 @@ Held out (fixed, so every run holds out the same recordings):
 - kaggle other sounds: the first ten numbers of each category (0_0-0_9, 0_50-0_59, ... 0_450-0_459);
 - AudioSet: the clips whose file name's SHA-1 is 3 or 4 modulo 5 (81 of 196);
 - real-sounds: per label, 30 % of its groups (`fold_or_group`), chosen by SHA-1 (classifier_real.py).
+
+With --nights DIR the bias must also hold the calibration nights there (calibration-night-SEED.wav
+and .csv of `tools/build_night.py --calibration`, built from the calibration part alone) within
+NIGHT_OTHER_ADDED of the rules alone: clips are heard one at a time, a night hears sounds begin and
+end in a room, and a bias the clips allow can still take many more of a night's other sounds for
+snoring.
 """
 import argparse
+import csv
+import glob
 import hashlib
 import multiprocessing
 import os
@@ -54,6 +62,8 @@ CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
 OTHER_ADDED_ALL = 0.03
 OTHER_ADDED_CATEGORY = 0.075
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
+# Share of a calibration night's other-sound segments the classifier may add to the rules' (--nights).
+NIGHT_OTHER_ADDED = 0.05
 BIASES = np.arange(-6.0, 3.01, 0.25)  # tried on the snoring logit, lowest first
 GENERATED_PER_KIND = 16
 SLEEP_SOUND_CLIPS = 8  # of each of the app's sleep sounds
@@ -260,11 +270,36 @@ class CalibrationStream:
         out = []
         for i, f in enumerate(self.segments):
             t = (i + 1) * ev.SEGMENT_SECONDS
-            seen = [k for k in range(len(readings)) if cf.WINDOW_SECONDS + k * cf.HOP_SECONDS <= t + 1e-9]
-            conf = readings[seen[-1]] if seen else 0.0
-            fresh = bool(seen) and t - (cf.WINDOW_SECONDS + seen[-1] * cf.HOP_SECONDS) < ev.FRESH_SECONDS
+            # The latest window that has ended by the segment's end.
+            last = min(len(readings) - 1, int(np.floor((t + 1e-9 - cf.WINDOW_SECONDS) / cf.HOP_SECONDS)))
+            conf = readings[last] if last >= 0 else 0.0
+            fresh = last >= 0 and t - (cf.WINDOW_SECONDS + last * cf.HOP_SECONDS) < ev.FRESH_SECONDS
             out.append((ev.decide(*f, conf, fresh)[0], self.rules[i]))
         return out
+
+
+class CalibrationNight:
+    """A calibration night (tools/build_night.py --calibration) heard at the network's rate, with its
+    ground truth per segment."""
+
+    def __init__(self, wav, cache):
+        self.name = os.path.splitext(os.path.basename(wav))[0]
+        with open(wav[:-4] + ".csv", newline="") as f:
+            self.truth = [r["truth"] for r in csv.DictReader(f)]
+        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache)
+
+    def shares(self, probabilities):
+        """(snoring found, other sounds called snoring, the same by the rules alone) from the
+        windows' snoring probabilities."""
+        d = self.stream.decisions(probabilities)
+        snoring = [on for (on, _), k in zip(d, self.truth) if k == "snoring"]
+        other = [(on, off) for (on, off), k in zip(d, self.truth) if k == "other"]
+        return (np.mean(snoring) if snoring else 1.0, np.mean([on for on, _ in other]) if other else 0.0,
+                np.mean([off for _, off in other]) if other else 0.0)
+
+
+def calibration_nights(folder, cache):
+    return [CalibrationNight(w, cache) for w in sorted(glob.glob(os.path.join(folder, "calibration-night-*.wav")))]
 
 
 def with_bias(p, bias):
@@ -279,20 +314,24 @@ def members_snoring(members, windows):
     return np.stack([net.member_outputs(m, windows)[:, SNORING] for m in members], axis=1)
 
 
-def calibrate(streams, cache, members):
+def stream_snoring(members, stream):
+    """Each window's snoring probability of each member at bias 0 (0 for silent windows)."""
+    heard = [v for v in stream.rows if v is not None]
+    p = iter(members_snoring(members, heard) if heard else [])
+    return np.array([np.zeros(len(members)) if v is None else next(p) for v in stream.rows]).reshape(-1, len(members))
+
+
+def calibrate(streams, cache, members, nights=()):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
     OTHER_ADDED_ALL to the share of other sounds' segments called snoring over the rules alone (the
-    mean of the recordings' shares) in all calibration categories together, and at most
-    OTHER_ADDED_CATEGORY in every category with MIN_CATEGORY_SEGMENTS segments or more. Segments
-    are decided by the mirror of the engine's rules (classifier_eval.decide). members: the fitted
-    networks, whose snoring probabilities are averaged as the app averages them."""
+    mean of the recordings' shares) in all calibration categories together, at most
+    OTHER_ADDED_CATEGORY in every category with MIN_CATEGORY_SEGMENTS segments or more, and at
+    most NIGHT_OTHER_ADDED on each of the calibration nights. Segments are decided by the mirror of
+    the engine's rules (classifier_eval.decide). members: the fitted networks, whose snoring
+    probabilities are averaged as the app averages them."""
     cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
-    snoring = []  # per stream, each window's snoring probability of each member at bias 0
-    for c in cal:
-        heard = [v for v in c.rows if v is not None]
-        p = iter(members_snoring(members, heard) if heard else [])
-        snoring.append(np.array([np.zeros(len(members)) if v is None else next(p) for v in c.rows])
-                       .reshape(-1, len(members)))
+    snoring = [stream_snoring(members, c) for c in cal]
+    night_snoring = [stream_snoring(members, n.stream) for n in nights]
     rows = []
     for bias in BIASES:
         found, added, segments = [], {}, {}
@@ -309,10 +348,13 @@ def calibrate(streams, cache, members):
         total = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
         worst = max(shares.values(), default=0.0)
         recall = np.mean(found)
-        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f"
-              % (bias, total, worst, recall))
+        on_nights = [n.shares(with_bias(p, bias).mean(axis=1)) for n, p in zip(nights, night_snoring)]
+        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s"
+              % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
+                                                     for n, f in zip(nights, on_nights))))
+        nights_hold = all(other - rules <= NIGHT_OTHER_ADDED for _, other, rules in on_nights)
         rows.append((bias, max(worst, total), recall, dict(shares, all=total),
-                     total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY))
+                     total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY and nights_hold))
     allowed = [r for r in rows if r[4]]
     if not allowed:
         # Say so: the weights are still written, at the lowest bias, but they add more other
@@ -430,15 +472,19 @@ def main():
     ap.add_argument("--recalibrate", action="store_true",
                     help="fit nothing: calibrate the bias of the members already in --out anew (after a"
                          " change to the engine's rules or the reading) and print it")
+    ap.add_argument("--nights", help="the bias must also hold the calibration nights in this folder")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
     cache = FeatureCache(args.cache)
     fit, cal = training_sources(args.data, rng, args.cli)
     print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
+    nights = calibration_nights(args.nights, cache) if args.nights else []
+    if args.nights and not nights:
+        sys.exit("no calibration-night-*.wav in %s" % args.nights)
     if args.recalibrate:
         members, old_bias = read_header(args.out)
-        bias = calibrate(cal, cache, members)[0]
+        bias = calibrate(cal, cache, members, nights)[0]
         print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
         return
 
@@ -449,7 +495,7 @@ def main():
     def outputs_fn(v, bias=0.0):
         return net.outputs(members, v, bias)
 
-    bias, worst, found, shares = calibrate(cal, cache, members)
+    bias, worst, found, shares = calibrate(cal, cache, members, nights)
     print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
           % (bias, worst, found))
     for cat, share in sorted(shares.items()):
