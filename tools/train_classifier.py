@@ -477,11 +477,11 @@ def main():
 
     rng = np.random.default_rng(SEED)
     cache = FeatureCache(args.cache)
-    fit, cal = training_sources(args.data, rng, args.cli)
-    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
     nights = calibration_nights(args.nights, cache) if args.nights else []
     if args.nights and not nights:
         sys.exit("no calibration-night-*.wav in %s" % args.nights)
+    fit, cal = training_sources(args.data, rng, args.cli)
+    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
     if args.recalibrate:
         members, old_bias = read_header(args.out)
         bias = calibrate(cal, cache, members, nights)[0]
