@@ -222,6 +222,7 @@ def main():
     args = ap.parse_args()
     rng = np.random.default_rng(args.seed)
     seconds = args.hours * 3600
+    os.makedirs(args.out, exist_ok=True)
     if args.room_only is not None:
         wav = os.path.join(args.out, "room-%d.wav" % args.seed)
         write_night(wav, rng, seconds, [], args.room_only)
