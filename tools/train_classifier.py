@@ -353,12 +353,13 @@ def calibrate(streams, cache, members, nights=()):
               % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
                                                      for n, f in zip(nights, on_nights))))
         nights_hold = all(other - rules <= NIGHT_OTHER_ADDED for _, other, rules in on_nights)
-        rows.append((bias, max(worst, total), recall, dict(shares, all=total),
+        added_on_nights = {n.name: other - rules for n, (_, other, rules) in zip(nights, on_nights)}
+        rows.append((bias, max(worst, total), recall, dict(shares, all=total, **added_on_nights),
                      total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY and nights_hold))
     allowed = [r for r in rows if r[4]]
     if not allowed:
         # Say so: the weights are still written, at the lowest bias, but they add more other
-        # sounds than the bounds allow.
+        # sounds than the bounds allow (the categories' and the nights' added shares).
         print("    other sounds added at the lowest bias already: " + ", ".join(
             "%s %.3f" % kv for kv in sorted(rows[0][3].items()) if kv[1] > 0))
         allowed = rows[:1]
