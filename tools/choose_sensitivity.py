@@ -16,7 +16,6 @@ night, by their ground truth.
 """
 import argparse
 import csv
-import glob
 import io
 import os
 import subprocess
@@ -63,7 +62,7 @@ def main():
     streams = [s for s in list(tc.kaggle_streams(args.data)) + list(tc.audioset_streams(args.data))
                if s[2] == tc.CALIBRATION]
     streams += list(tc.real_streams(args.data, (tc.CALIBRATION,)))
-    nights = sorted(glob.glob(os.path.join(args.nights, "calibration-night-*.csv")) if args.nights else [])
+    nights = tc.calibration_night_files(args.nights) if args.nights else []
     with tempfile.TemporaryDirectory() as d:
         files, snoring = [], {}
         for i, (name, cls, _, r, x, _) in enumerate(streams):
@@ -72,7 +71,7 @@ def main():
             files.append(path)
             snoring[path] = cls == "snoring"
         # The nights go through the same two runs as the clips.
-        wavs = [truth[:-4] + ".wav" for truth in nights]
+        wavs = [wav for wav, _ in nights]
         medium = rows(args.cli, files + wavs, ["--sensitivity", "3"])
         rules = rows(args.cli, files + wavs, ["--no-classifier"])
     by_file = {}
@@ -80,8 +79,7 @@ def main():
         by_file.setdefault(m["file"], []).append((m, r))
     pairs = [(snoring[f], m, r) for f in files for m, r in by_file.get(f, [])]
     sets = [("calibration clips", [p for p in pairs if p[0]], [p for p in pairs if not p[0]])]
-    for truth, wav in zip(nights, wavs):
-        kinds = [r["truth"] for r in csv.DictReader(open(truth))]
+    for wav, kinds in nights:
         night = [(k, m, r) for k, (m, r) in zip(kinds, by_file.get(wav, []))]
         sets.append((os.path.basename(wav), [(True, m, r) for k, m, r in night if k == "snoring"],
                      [(False, m, r) for k, m, r in night if k == "other"]))

@@ -282,10 +282,9 @@ class CalibrationNight:
     """A calibration night (tools/build_night.py --calibration) heard at the network's rate, with its
     ground truth per segment."""
 
-    def __init__(self, wav, cache):
+    def __init__(self, wav, truth, cache):
         self.name = os.path.splitext(os.path.basename(wav))[0]
-        with open(wav[:-4] + ".csv", newline="") as f:
-            self.truth = [r["truth"] for r in csv.DictReader(f)]
+        self.truth = truth
         self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache)
 
     def shares(self, probabilities):
@@ -298,8 +297,17 @@ class CalibrationNight:
                 np.mean([off for _, off in other]) if other else 0.0)
 
 
+def calibration_night_files(folder):
+    """(WAV path, ground truth per segment) of each calibration night in folder, by seed."""
+    nights = []
+    for wav in sorted(glob.glob(os.path.join(folder, "calibration-night-*.wav"))):
+        with open(wav[:-4] + ".csv", newline="") as f:
+            nights.append((wav, [r["truth"] for r in csv.DictReader(f)]))
+    return nights
+
+
 def calibration_nights(folder, cache):
-    return [CalibrationNight(w, cache) for w in sorted(glob.glob(os.path.join(folder, "calibration-night-*.wav")))]
+    return [CalibrationNight(wav, truth, cache) for wav, truth in calibration_night_files(folder)]
 
 
 def with_bias(p, bias):
@@ -352,10 +360,10 @@ def calibrate(streams, cache, members, nights=()):
         print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s"
               % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
                                                      for n, f in zip(nights, on_nights))))
-        nights_hold = all(other - rules <= NIGHT_OTHER_ADDED for _, other, rules in on_nights)
         added_on_nights = {n.name: other - rules for n, (_, other, rules) in zip(nights, on_nights)}
         rows.append((bias, max(worst, total), recall, dict(shares, all=total, **added_on_nights),
-                     total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY and nights_hold))
+                     total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY
+                     and all(v <= NIGHT_OTHER_ADDED for v in added_on_nights.values())))
     allowed = [r for r in rows if r[4]]
     if not allowed:
         # Say so: the weights are still written, at the lowest bias, but they add more other
