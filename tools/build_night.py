@@ -15,7 +15,8 @@ placed in it, else "mixed" (not scored).
 With --cli it runs `dormivox-cli classify` over the night at sensitivities 3, 2 and 1 and with the
 fixed rules alone, and prints the share of snoring segments found, of other-sound segments called
 snoring and of quiet segments called snoring, and the snoring found by its source (AudioSet clips,
-kaggle joins, real snoring), by segment and by clip placed (found when one of its segments is).
+kaggle joins, real snoring), by segment and by clip placed (found when one of its segments is), and the
+snoring recordings with the most segments missed at sensitivity 3.
 
 With --calibration the night (calibration-night-SEED.wav/.csv) is built from the calibration part
 instead: training recordings the network was not fitted on, for choosing the engine's rules on
@@ -46,12 +47,14 @@ SNORING_SHARE = 0.5          # of the placed clips
 EVENTS_PER_HOUR = 150
 SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
 SOURCE_NAMES = {"audioset": "AudioSet clips", "kaggle snoring": "kaggle joins", "snoring": "real snoring"}
+MISSED_LISTED = 8  # snoring recordings listed by segments missed
 RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
         ("1", ["--sensitivity", "1"]))
 
 
 def clips(data, part=tc.HELD_OUT):
-    """(snoring clips, other-sound clips) of one part of the split: lists of (category, samples at RATE)."""
+    """(snoring clips, other-sound clips) of one part of the split: lists of (category, samples at RATE,
+    the recording's name)."""
     snoring, other = [], []
     streams = [s for s in list(tc.kaggle_streams(data)) + list(tc.audioset_streams(data)) if s[2] == part]
     streams += list(tc.real_streams(data, (part,)))
@@ -61,9 +64,11 @@ def clips(data, part=tc.HELD_OUT):
         y = resample_poly(x, RATE, rate)
         if cls == "snoring":
             step = int(10 * RATE)  # long joins as 10-s clips
-            snoring += [(cat, y[i:i + step]) for i in range(0, max(1, len(y) - RATE), step)]
+            starts = range(0, max(1, len(y) - RATE), step)
+            snoring += [(cat, y[i:i + step], "%s@%ds" % (name, i // RATE) if len(starts) > 1 else name)
+                        for i in starts]
         else:
-            other.append((cat, y))
+            other.append((cat, y, name))
     return snoring, other
 
 
@@ -93,18 +98,18 @@ class RoomNoise:
 
 
 def plan(rng, seconds, snoring, other):
-    """Non-overlapping events: (start s, category, is snoring, samples at their level)."""
+    """Non-overlapping events: (start s, category, is snoring, samples at their level, recording)."""
     count = int(EVENTS_PER_HOUR * seconds / 3600)
-    cats = sorted({c for c, _ in other})
+    cats = sorted({c for c, _, _ in other})
     events, busy = [], []
     for _ in range(count):
         is_snore = rng.random() < SNORING_SHARE
         if is_snore:
-            cat, x = snoring[int(rng.integers(len(snoring)))]
+            cat, x, name = snoring[int(rng.integers(len(snoring)))]
         else:
             cat = cats[int(rng.integers(len(cats)))]
-            pool = [y for c, y in other if c == cat]
-            x = pool[int(rng.integers(len(pool)))]
+            pool = [(y, n) for c, y, n in other if c == cat]
+            x, name = pool[int(rng.integers(len(pool)))]
             take = min(len(x), int(rng.uniform(2, 15) * RATE))
             first = int(rng.integers(0, len(x) - take + 1))
             x = x[first:first + take]
@@ -114,7 +119,7 @@ def plan(rng, seconds, snoring, other):
             end = start + len(x) / RATE
             if all(end + 1 < a or start > b + 1 for a, b in busy):
                 busy.append((start, end))
-                events.append((start, cat, is_snore, x))
+                events.append((start, cat, is_snore, x, name))
                 break
     return sorted(events, key=lambda e: e[0])
 
@@ -125,7 +130,7 @@ def truth(events, seconds):
         a, b = s * SEGMENT, (s + 1) * SEGMENT
         cover = {True: 0.0, False: 0.0}
         cats = set()
-        for start, cat, is_snore, x in events:
+        for start, cat, is_snore, x, _ in events:
             overlap = min(b, start + len(x) / RATE) - max(a, start)
             if overlap > 0:
                 cover[is_snore] += overlap
@@ -151,7 +156,7 @@ def write_night(path, rng, seconds, events, room_dbfs=ROOM_DBFS):
             if gain is None:
                 gain = 10 ** ((room_dbfs - level(y)) / 20)
             y = y * gain
-            for start, _, _, x in events:
+            for start, _, _, x, _ in events:
                 a = int(start * RATE)
                 lo, hi = max(a, first), min(a + len(x), first + n)
                 if lo < hi:
@@ -160,15 +165,15 @@ def write_night(path, rng, seconds, events, room_dbfs=ROOM_DBFS):
 
 
 def clip_segments(events, rows):
-    """Per snoring clip placed: its source and the snoring segments it covers."""
+    """Per snoring clip placed: its source, its recording and the snoring segments it covers."""
     out = []
-    for start, cat, is_snore, x in events:
+    for start, cat, is_snore, x, name in events:
         if not is_snore:
             continue
         end = start + len(x) / RATE
         segs = [s for s, kind, _ in rows if kind == "snoring" and s * SEGMENT < end and (s + 1) * SEGMENT > start]
         if segs:
-            out.append((cat, segs))
+            out.append((cat, name, segs))
     return out
 
 
@@ -182,7 +187,8 @@ def score(cli, wav, rows, events):
                      key=lambda c: -sum(1 for _, k, cs in rows if k == "snoring" and cs == c))[:3]
     by_source, by_clip = [], []
     placed = clip_segments(events, rows)
-    clips_of = [[segs for cat, segs in placed if cat == c] for c in sources]
+    clips_of = [[segs for cat, _, segs in placed if cat == c] for c in sources]
+    missed = None
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
         called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
@@ -190,6 +196,12 @@ def score(cli, wav, rows, events):
         for kind in ["snoring", "other", "quiet"] + [("snoring", c) for c in sources]:
             idx = [s for s, k, cats in rows if s < len(called) and kind in (k, (k, cats))]
             share[kind] = (100.0 * sum(called[s] for s in idx) / max(1, len(idx)), len(idx))
+        if key == "3":
+            missed = {}
+            for _, clip, segs in placed:
+                m = missed.setdefault(clip, [0, 0])
+                m[0] += sum(1 for s in segs if s < len(called) and not called[s])
+                m[1] += len(segs)
         name = "rules alone" if key == "rules" else "sensitivity " + key
         print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
             name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
@@ -206,6 +218,14 @@ def score(cli, wav, rows, events):
     print("|---|" + "---:|" * len(sources))
     for name, shares in by_clip:
         print("| %s | " % name + " | ".join("%.1f %% of %d" % s for s in shares) + " |")
+    # A few recordings, placed many times, can hold most of what is missed.
+    worst = sorted(((m, n, clip) for clip, (m, n) in missed.items() if m), reverse=True)[:MISSED_LISTED]
+    if worst:
+        print()
+        print("| snoring recording (sensitivity 3) | segments missed |")
+        print("|---|---:|")
+        for m, n, clip in worst:
+            print("| %s | %d of %d |" % (clip, m, n))
 
 
 def main():
