@@ -188,7 +188,7 @@ def score(cli, wav, rows, events):
     by_source, by_clip = [], []
     placed = clip_segments(events, rows)
     clips_of = [[segs for cat, _, segs in placed if cat == c] for c in sources]
-    missed = None
+    called_by_run = {}
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
         called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
@@ -196,12 +196,7 @@ def score(cli, wav, rows, events):
         for kind in ["snoring", "other", "quiet"] + [("snoring", c) for c in sources]:
             idx = [s for s, k, cats in rows if s < len(called) and kind in (k, (k, cats))]
             share[kind] = (100.0 * sum(called[s] for s in idx) / max(1, len(idx)), len(idx))
-        if key == "3":
-            missed = {}
-            for _, clip, segs in placed:
-                m = missed.setdefault(clip, [0, 0])
-                m[0] += sum(1 for s in segs if s < len(called) and not called[s])
-                m[1] += len(segs)
+        called_by_run[key] = called
         name = "rules alone" if key == "rules" else "sensitivity " + key
         print("| %s | %.1f %% of %d | %.1f %% of %d | %.2f %% of %d |" % (
             name, *share["snoring"], *share["other"], *share["quiet"]), flush=True)
@@ -219,6 +214,12 @@ def score(cli, wav, rows, events):
     for name, shares in by_clip:
         print("| %s | " % name + " | ".join("%.1f %% of %d" % s for s in shares) + " |")
     # A few recordings, placed many times, can hold most of what is missed.
+    called = called_by_run["3"]
+    missed = {}
+    for _, clip, segs in placed:
+        m = missed.setdefault(clip, [0, 0])
+        m[0] += sum(1 for s in segs if s < len(called) and not called[s])
+        m[1] += len(segs)
     worst = sorted(((m, n, clip) for clip, (m, n) in missed.items() if m), reverse=True)[:MISSED_LISTED]
     if worst:
         print()
