@@ -266,9 +266,55 @@ def quiet_breathing(rng, seconds):
     return air * env ** 2 + 0.05 * coloured_noise(rng, n, 1.5)
 
 
+def _formants(x, rng, centres):
+    """x through a vocal tract: parallel resonances at the given centre ranges (Hz)."""
+    y = np.zeros_like(x)
+    for lo, hi, gain in centres:
+        f = rng.uniform(lo, hi)
+        y += gain * band(x, f / 1.15, f * 1.15, order=2)
+    return y
+
+
+def crying(rng, seconds):
+    """A baby crying in the next room or the bed beside: cries of half a second to two and a half
+    seconds, each a high voice (350-650 Hz) rising and falling, with jitter, breaking now and then into
+    a shriek an octave up or into rough noise, and a short gasp between them."""
+    n = int(seconds * RATE)
+    x = np.zeros(n)
+    i = int(rng.uniform(0, 0.5) * RATE)
+    base = rng.uniform(350, 550)
+    while i < n:
+        m = int(rng.uniform(0.5, 2.5) * RATE)
+        u = np.linspace(0, 1, m)
+        f0 = base * (1 + rng.uniform(0.1, 0.35) * np.sin(np.pi * u) ** rng.uniform(0.5, 2))
+        f0 *= 1 + 0.02 * lowpass(rng.standard_normal(m), 30) * 10  # jitter
+        f0 *= 1 + rng.uniform(0, 0.04) * np.sin(2 * np.pi * rng.uniform(4, 9) * u * m / RATE)
+        if rng.random() < 0.3:  # a shriek an octave up in the middle
+            k = int(rng.uniform(0.2, 0.6) * m)
+            f0[k:k + m // 4] *= 2
+        phase = 2 * np.pi * np.cumsum(f0) / RATE
+        tilt = rng.uniform(0.8, 1.4)
+        voice = sum(np.where(h * f0 < 7500, np.sin(h * phase), 0) / h ** tilt for h in range(1, 12))  # below Nyquist
+        if rng.random() < 0.3:  # rough, noisy phonation
+            voice = voice * (1 + rng.uniform(0.5, 1.5) * band(rng.standard_normal(m), 30, 150))
+        env = np.minimum(1, u / 0.08) * np.minimum(1, (1 - u) / 0.15) * (0.7 + 0.3 * np.sin(np.pi * u))
+        # The fundamental is weak beside the harmonics that the open mouth's resonances lift.
+        voice = highpass(voice, base * 1.3, order=2)
+        cry = _formants(voice * env, rng, ((800, 1300, 1.0), (1700, 2800, 0.7), (3200, 4500, 0.4)))
+        end = min(n, i + m)
+        x[i:end] += rng.uniform(0.5, 1.0) * cry[:end - i]
+        i = end
+        g = int(rng.uniform(0.1, 0.4) * RATE)  # the gasp before the next cry
+        if i + g < n and rng.random() < 0.7:
+            gasp = band(rng.standard_normal(g), 600, 4000) * np.hanning(g)
+            x[i:i + g] += rng.uniform(0.05, 0.3) * gasp
+        i += g + int(rng.uniform(0, 0.6) * RATE) * (rng.random() < 0.3)
+    return room(rng, x + 0.01 * coloured_noise(rng, n, 1))
+
+
 GENERATORS = {
     "fan": fan, "rain": rain, "traffic": traffic, "household": household,
-    "breathing": quiet_breathing, "music": music,
+    "breathing": quiet_breathing, "music": music, "crying": crying,
 }
 # The model's class of each generated kind ("noise" for the rest).
 CLASS_OF = {"speech": "speech", "tv": "speech", "music": "music", "breathing": "breathing"}
@@ -288,9 +334,13 @@ def negative(rng, kind, seconds, voices):
     return x
 
 
-def negatives(rng, per_kind, seconds, voices):
+KINDS = ["speech", "tv", "music", "fan", "rain", "traffic", "household", "breathing"]
+# Heard by the evaluation, and fitted only with train_classifier.py --more-sounds.
+MORE_KINDS = ["crying"]
+
+
+def negatives(rng, per_kind, seconds, voices, kinds=KINDS):
     """(name, class, samples) for per_kind clips of every kind of other sound."""
-    kinds = ["speech", "tv", "music", "fan", "rain", "traffic", "household", "breathing"]
     for kind in kinds:
         for i in range(per_kind):
             yield "%s_%d" % (kind, i), CLASS_OF.get(kind, "noise"), negative(rng, kind, seconds, voices)

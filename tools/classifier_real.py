@@ -30,21 +30,22 @@ def _rank(text):
     return int(hashlib.sha1(text.encode()).hexdigest(), 16)
 
 
-def read_labels(root):
-    with open(os.path.join(root, "real-sounds", "labels.csv"), newline="") as f:
+def read_labels(root, folder="real-sounds"):
+    with open(os.path.join(root, folder, "labels.csv"), newline="") as f:
         return list(csv.DictReader(f))
 
 
-def split_groups(rows):
+def split_groups(rows, held_out_share=HELD_OUT_SHARE):
     """{(label, group): part}. Per label, groups in the order of their name's SHA-1: the first
-    HELD_OUT_SHARE of them are held out, the next CALIBRATION_SHARE of the rest calibrate."""
+    held_out_share of them are held out (none when it is 0), the next CALIBRATION_SHARE of the rest
+    calibrate."""
     groups = {}
     for r in rows:
         groups.setdefault(r["label"], set()).add(r["fold_or_group"])
     part = {}
     for label, names in groups.items():
         order = sorted(names, key=lambda g: _rank(label + "|" + g))
-        held = max(1, int(round(HELD_OUT_SHARE * len(order)))) if len(order) > 1 else 0
+        held = max(1, int(round(held_out_share * len(order)))) if held_out_share and len(order) > 1 else 0
         rest = len(order) - held
         cal = max(1, int(round(CALIBRATION_SHARE * rest))) if rest > 1 else 0
         for i, g in enumerate(order):
@@ -83,11 +84,11 @@ def decode(paths):
     return x.astype(np.float64)
 
 
-def streams(root, parts=(FIT, CALIBRATION, HELD_OUT)):
+def streams(root, parts=(FIT, CALIBRATION, HELD_OUT), folder="real-sounds", held_out_share=HELD_OUT_SHARE):
     """(name, label, class, part, rate, samples) of joined streams of one label and group: its files
-    in order, cut after STREAM_SECONDS."""
-    rows = read_labels(root)
-    part_of = split_groups(rows)
+    in order, cut after STREAM_SECONDS. The recordings are root/folder/labels.csv's."""
+    rows = read_labels(root, folder)
+    part_of = split_groups(rows, held_out_share)
     joined = {}
     for r in rows:
         key = (r["label"], r["fold_or_group"])
@@ -96,7 +97,7 @@ def streams(root, parts=(FIT, CALIBRATION, HELD_OUT)):
     for (label, group), files in sorted(joined.items()):
         pieces, seconds, index = [], 0.0, 0
         for i, r in enumerate(files):
-            pieces.append(os.path.join(root, "real-sounds", r["folder"], r["file"]))
+            pieces.append(os.path.join(root, folder, r["folder"], r["file"]))
             seconds += float(r["duration_s"])
             if seconds >= STREAM_SECONDS or i == len(files) - 1:
                 name = "real/%s/%s#%d" % (label, group, index)

@@ -3,7 +3,7 @@
 
 Usage: tools/train_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
        [--out src/services/SnoringClassifierWeights.h] [--cache DIR] [--models DIR] [--seeds N ...]
-       [--recalibrate] [--nights DIR]
+       [--recalibrate] [--nights DIR] [--more-sounds]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
 audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), generates other
 sounds and the app's own sleep sounds (through the CLI), sets aside the held-out recording sources
@@ -44,6 +44,7 @@ import classifier_features as cf  # noqa: E402
 import classifier_data as cd  # noqa: E402
 import classifier_eval as ev  # noqa: E402
 import classifier_real as cr  # noqa: E402
+import classifier_debian as cdeb  # noqa: E402
 import classifier_network as net  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -54,6 +55,9 @@ SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest
 # …except these, drawn more often: music and laughter are the sounds the network most often took
 # for snoring in the calibration part.
 CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
+# Windows of these categories (--more-sounds) are drawn more often within their class: few
+# recordings of sounds that the network took for snoring.
+CATEGORY_BOOST = {"water": 3.0, "generated crying": 3.0}
 # Share of calibration other-sound segments the classifier may add to the rules': of all of them
 # together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
 # recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at.
@@ -133,11 +137,24 @@ def real_streams(root, parts=(FIT, CALIBRATION, HELD_OUT)):
         yield name, cls, part, rate, x, label
 
 
-def generated_streams(seed, per_kind, voices):
+DEBIAN_SOUNDS = os.path.join(CACHE, "debian-sounds")
+
+
+def debian_streams(folder=DEBIAN_SOUNDS):
+    """The recordings of Debian packages (classifier_debian.py), fetched once; none held out. Their
+    calibration groups are only watched: the bounds below were set on the calibration part without
+    them."""
+    cdeb.fetch(folder)
+    root, name = os.path.split(os.path.abspath(folder))
+    for stream, label, cls, part, rate, x in cr.streams(root, (FIT, CALIBRATION), name, held_out_share=0):
+        yield "debian" + stream[len("real"):], cls, part, rate, x, label
+
+
+def generated_streams(seed, per_kind, voices, kinds=cd.KINDS):
     """Generated other sounds (speech, television, music, fans, rain, traffic, household, quiet
-    breathing), every fifth calibrating. Deterministic for a seed."""
+    breathing; a crying baby among cd.MORE_KINDS), every fifth calibrating. Deterministic for a seed."""
     rng = np.random.default_rng(seed)
-    for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices)):
+    for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices, kinds)):
         yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated " + name.split("_")[0])
 
 
@@ -200,30 +217,31 @@ def stream_windows(streams, cache):
     return inputs, np.array(labels), np.array(owner)
 
 
-def class_weights(y):
+def class_weights(y, boost):
     """Each window's share of the fit: snoring SNORING_SHARE of the weight, the other classes an
-    equal share each of the rest, times their CLASS_BOOST."""
-    counts = np.bincount(y, minlength=len(cf.CLASSES)).astype(float)
+    equal share each of the rest, times their CLASS_BOOST; within a class, each window in
+    proportion to its boost (its category's CATEGORY_BOOST)."""
+    counts = np.bincount(y, weights=boost, minlength=len(cf.CLASSES))
     share = np.where(np.arange(len(cf.CLASSES)) == SNORING, SNORING_SHARE,
                      (1 - SNORING_SHARE) / (np.count_nonzero(counts) - 1))
-    for name, boost in CLASS_BOOST.items():
-        share[cf.CLASSES.index(name)] *= boost
-    return share[y] / counts[y]
+    for name, b in CLASS_BOOST.items():
+        share[cf.CLASSES.index(name)] *= b
+    return share[y] * boost / counts[y]
 
 
-def train(inputs, y, seed):
+def train(inputs, y, boost, seed):
     """One member of the network, fitted from seed."""
-    return net.fit([f for f, _ in inputs], np.array([v for _, v in inputs]), y, class_weights(y), seed)
+    return net.fit([f for f, _ in inputs], np.array([v for _, v in inputs]), y, class_weights(y, boost), seed)
 
 
-_FIT_DATA = None  # (inputs, labels) for the forked workers of fit_members
+_FIT_DATA = None  # (inputs, labels, boosts) for the forked workers of fit_members
 
 
 def _fit_one(seed):
     return train(*_FIT_DATA, seed)
 
 
-def fit_members(inputs, y, seeds, folder):
+def fit_members(inputs, y, boost, seeds, folder):
     """The members, one per seed, fitted side by side (each fit is single-threaded, so the same
     seed gives the same member). With a folder, each is kept there and reused by later runs."""
     global _FIT_DATA
@@ -232,7 +250,7 @@ def fit_members(inputs, y, seeds, folder):
     fitted = {}
     if todo:
         print("fitting the members of seeds %s" % ", ".join(map(str, todo)), flush=True)
-        _FIT_DATA = (inputs, y)
+        _FIT_DATA = (inputs, y, boost)
         with multiprocessing.get_context("fork").Pool(min(len(todo), os.cpu_count() or 1)) as pool:
             fitted = dict(zip(todo, pool.map(_fit_one, todo)))
         for s in todo:
@@ -329,15 +347,18 @@ def stream_snoring(members, stream):
     return np.array([np.zeros(len(members)) if v is None else next(p) for v in stream.rows]).reshape(-1, len(members))
 
 
-def calibrate(streams, cache, members, nights=()):
+def calibrate(streams, cache, members, nights=(), watched=()):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
     OTHER_ADDED_ALL to the share of other sounds' segments called snoring over the rules alone (the
     mean of the recordings' shares) in all calibration categories together, at most
     OTHER_ADDED_CATEGORY in every category with MIN_CATEGORY_SEGMENTS segments or more, and at
     most NIGHT_OTHER_ADDED on each of the calibration nights. Segments are decided by the mirror of
     the engine's rules (classifier_eval.decide). members: the fitted networks, whose snoring
-    probabilities are averaged as the app averages them."""
+    probabilities are averaged as the app averages them. watched: other sounds whose share called
+    snoring is printed, bounding nothing."""
     cal = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in streams]
+    watch = [CalibrationStream(cls, cat, rate, x, cache) for _, cls, _, rate, x, cat in watched]
+    watch_snoring = [stream_snoring(members, c) for c in watch]
     snoring = [stream_snoring(members, c) for c in cal]
     night_snoring = [stream_snoring(members, n.stream) for n in nights]
     rows = []
@@ -357,9 +378,15 @@ def calibrate(streams, cache, members, nights=()):
         worst = max(shares.values(), default=0.0)
         recall = np.mean(found)
         on_nights = [n.shares(with_bias(p, bias).mean(axis=1)) for n, p in zip(nights, night_snoring)]
-        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s"
+        watched_added = {}
+        for c, p in zip(watch, watch_snoring):
+            d = c.decisions(with_bias(p, bias).mean(axis=1))
+            if d:
+                watched_added.setdefault(c.cat, []).append(np.mean([on and not off for on, off in d]))
+        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s%s"
               % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
-                                                     for n, f in zip(nights, on_nights))))
+                                                     for n, f in zip(nights, on_nights)),
+                 "".join("; watched %s: added %.3f" % (k, np.mean(v)) for k, v in sorted(watched_added.items()))))
         added_on_nights = {n.name: other - rules for n, (_, other, rules) in zip(nights, on_nights)}
         rows.append((bias, max(worst, total), recall, dict(shares, all=total, **added_on_nights),
                      total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY
@@ -457,15 +484,23 @@ def sleep_sound_streams(cli, seed, per_sound):
         yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated sleep sound")
 
 
-def training_sources(data, rng, cli):
-    """(fit, calibration) sources with their augmented copies; nothing held out is loaded."""
+def training_sources(data, rng, cli, more=False):
+    """(fit, calibration, watched) sources with their augmented copies; nothing held out is loaded.
+    more: also the Debian packages' recordings and cd.MORE_KINDS (--more-sounds)."""
     sources = [s for s in list(kaggle_streams(data)) + list(audioset_streams(data)) if s[2] != HELD_OUT]
     sources += list(real_streams(data, (FIT, CALIBRATION)))
-    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
+    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES,
+                                      cd.KINDS + cd.MORE_KINDS if more else cd.KINDS))
     sources += list(sleep_sound_streams(cli, SEED + 5000, SLEEP_SOUND_CLIPS))
     fit = [s for s in sources if s[2] == FIT]
     cal = [s for s in sources if s[2] == CALIBRATION]
-    return fit + list(augmented(fit, rng)), cal + list(augmented(cal, rng))
+    fit, cal = fit + list(augmented(fit, rng)), cal + list(augmented(cal, rng))
+    if not more:
+        return fit, cal, []
+    # Augmented from a generator of their own, so the other sources' copies stay as they were.
+    debian = list(debian_streams())
+    debian += list(augmented(debian, np.random.default_rng(SEED + 7000)))
+    return fit + [s for s in debian if s[2] == FIT], cal, [s for s in debian if s[2] == CALIBRATION]
 
 
 def main():
@@ -482,6 +517,9 @@ def main():
                     help="fit nothing: calibrate the bias of the members already in --out anew (after a"
                          " change to the engine's rules or the reading) and print it")
     ap.add_argument("--nights", help="the bias must also hold the calibration nights in this folder")
+    ap.add_argument("--more-sounds", action="store_true",
+                    help="also fit flowing and splashing water from Debian's game data packages (fetched"
+                         " with apt-get download) and a generated crying baby, both drawn more often")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
@@ -489,22 +527,23 @@ def main():
     nights = calibration_nights(args.nights, cache) if args.nights else []
     if args.nights and not nights:
         sys.exit("no calibration-night-*.wav in %s" % args.nights)
-    fit, cal = training_sources(args.data, rng, args.cli)
-    print("streams: %d fitted, %d calibration" % (len(fit), len(cal)), flush=True)
+    fit, cal, watched = training_sources(args.data, rng, args.cli, args.more_sounds)
+    print("streams: %d fitted, %d calibration, %d watched" % (len(fit), len(cal), len(watched)), flush=True)
     if args.recalibrate:
         members, old_bias = read_header(args.out)
-        bias = calibrate(cal, cache, members, nights)[0]
+        bias = calibrate(cal, cache, members, nights, watched)[0]
         print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
         return
 
-    inputs, y, _ = stream_windows(fit, cache)
+    inputs, y, owner = stream_windows(fit, cache)
     print("training windows:", ", ".join("%s %d" % (c, (y == i).sum()) for i, c in enumerate(cf.CLASSES)), flush=True)
-    members = fit_members(inputs, y, args.seeds, args.models)
+    boost = np.array([CATEGORY_BOOST.get(fit[i][5], 1.0) for i in owner])
+    members = fit_members(inputs, y, boost, args.seeds, args.models)
 
     def outputs_fn(v, bias=0.0):
         return net.outputs(members, v, bias)
 
-    bias, worst, found, shares = calibrate(cal, cache, members, nights)
+    bias, worst, found, shares = calibrate(cal, cache, members, nights, watched)
     print("calibration: snoring bias %.2f, other sounds added at most %.3f, snoring found %.3f"
           % (bias, worst, found))
     for cat, share in sorted(shares.items()):
