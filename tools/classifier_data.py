@@ -334,14 +334,12 @@ def negative(rng, kind, seconds, voices):
     return x
 
 
-KINDS = ["speech", "tv", "music", "fan", "rain", "traffic", "household", "breathing"]
-# Heard by the evaluation, and fitted only with train_classifier.py --more-sounds.
-MORE_KINDS = ["crying"]
+KINDS = ["speech", "tv", "music", "fan", "rain", "traffic", "household", "breathing", "crying"]
 
 
-def negatives(rng, per_kind, seconds, voices, kinds=KINDS):
+def negatives(rng, per_kind, seconds, voices):
     """(name, class, samples) for per_kind clips of every kind of other sound."""
-    for kind in kinds:
+    for kind in KINDS:
         for i in range(per_kind):
             yield "%s_%d" % (kind, i), CLASS_OF.get(kind, "noise"), negative(rng, kind, seconds, voices)
 

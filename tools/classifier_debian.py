@@ -5,9 +5,9 @@ so a stream's even gurgle was never heard as anything but snoring.
 fetch() downloads the packages with `apt-get download` (no installation), unpacks the listed files
 and keeps them as 16-kHz mono FLAC with a labels.csv in real-sounds/'s layout. Each file is its own
 recording, except numbered variants of one sound (waterfall1, waterfall2, ...), which share a
-group. They only fit and calibrate; the held-out part stays exactly as it is, so its figures stay
-comparable. A check against the held-out water and rain recordings found no copies among them (no
-waveform correlation above what chance gives for clicks).
+group. They fit, or are watched at calibration; the held-out part stays exactly as it is, so its
+figures stay comparable. A check against the held-out water and rain recordings found no copies
+among them (no waveform correlation above what chance gives for clicks).
 """
 import csv
 import os

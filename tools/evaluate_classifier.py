@@ -74,7 +74,7 @@ def held_out_streams(data, per_kind, cli):
     streams += [("%s>%d" % (name, k), cls, part, rate, x[int(k * rate):], cat)
                 for name, cls, part, rate, x, cat in streams if name.startswith("1_") for k in range(1, 5)]
     streams += list(tc.real_streams(data, (tc.HELD_OUT,)))
-    streams += list(tc.generated_streams(GENERATED_SEED, per_kind, cd.TEST_VOICES, cd.KINDS + cd.MORE_KINDS))
+    streams += list(tc.generated_streams(GENERATED_SEED, per_kind, cd.TEST_VOICES))
     streams += list(sleep_sound_streams(cli, GENERATED_SEED + 3000, 2))
     return streams
 

@@ -3,9 +3,10 @@
 
 Usage: tools/train_classifier.py --cli BUILD/src/cli/dormivox-cli [DATA_DIR]
        [--out src/services/SnoringClassifierWeights.h] [--cache DIR] [--models DIR] [--seeds N ...]
-       [--recalibrate] [--nights DIR] [--more-sounds]
+       [--recalibrate] [--nights DIR]
 DATA_DIR defaults to ../shared/data relative to the repository. It reads kaggle-snoring/,
-audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), generates other
+audioset-snoring/ and real-sounds/ (see the README's "Classifier training data"), takes water sounds
+from Debian's game data packages (classifier_debian.py; fetched once, into --cache), generates other
 sounds and the app's own sleep sounds (through the CLI), sets aside the held-out recording sources
 below, fits the network's members (one per seed, PyTorch) on the rest except a calibration part
 carved from it by source, calibrates the snoring bias on that part and prints the calibration
@@ -55,8 +56,8 @@ SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest
 # …except these, drawn more often: music and laughter are the sounds the network most often took
 # for snoring in the calibration part.
 CLASS_BOOST = {"music": 3.0, "laughter": 2.0}
-# Windows of these categories (--more-sounds) are drawn more often within their class: few
-# recordings of sounds that the network took for snoring.
+# Windows of these categories are drawn more often within their class: few recordings of sounds
+# that the network took for snoring.
 CATEGORY_BOOST = {"water": 3.0, "generated crying": 3.0}
 # Share of calibration other-sound segments the classifier may add to the rules': of all of them
 # together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
@@ -137,10 +138,7 @@ def real_streams(root, parts=(FIT, CALIBRATION, HELD_OUT)):
         yield name, cls, part, rate, x, label
 
 
-DEBIAN_SOUNDS = os.path.join(CACHE, "debian-sounds")
-
-
-def debian_streams(folder=DEBIAN_SOUNDS):
+def debian_streams(folder):
     """The recordings of Debian packages (classifier_debian.py), fetched once; none held out. Their
     calibration groups are only watched: the bounds below were set on the calibration part without
     them."""
@@ -150,11 +148,11 @@ def debian_streams(folder=DEBIAN_SOUNDS):
         yield "debian" + stream[len("real"):], cls, part, rate, x, label
 
 
-def generated_streams(seed, per_kind, voices, kinds=cd.KINDS):
+def generated_streams(seed, per_kind, voices):
     """Generated other sounds (speech, television, music, fans, rain, traffic, household, quiet
-    breathing; a crying baby among cd.MORE_KINDS), every fifth calibrating. Deterministic for a seed."""
+    breathing, a crying baby), every fifth calibrating. Deterministic for a seed."""
     rng = np.random.default_rng(seed)
-    for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices, kinds)):
+    for i, (name, cls, x) in enumerate(cd.negatives(rng, per_kind, 12.0, voices)):
         yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated " + name.split("_")[0])
 
 
@@ -484,21 +482,17 @@ def sleep_sound_streams(cli, seed, per_sound):
         yield ("gen_" + name, cls, CALIBRATION if i % 5 == 2 else FIT, cd.RATE, x, "generated sleep sound")
 
 
-def training_sources(data, rng, cli, more=False):
-    """(fit, calibration, watched) sources with their augmented copies; nothing held out is loaded.
-    more: also the Debian packages' recordings and cd.MORE_KINDS (--more-sounds)."""
+def training_sources(data, rng, cli, cache_dir):
+    """(fit, calibration, watched) sources with their augmented copies; nothing held out is loaded."""
     sources = [s for s in list(kaggle_streams(data)) + list(audioset_streams(data)) if s[2] != HELD_OUT]
     sources += list(real_streams(data, (FIT, CALIBRATION)))
-    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES,
-                                      cd.KINDS + cd.MORE_KINDS if more else cd.KINDS))
+    sources += list(generated_streams(SEED, GENERATED_PER_KIND, cd.TRAIN_VOICES))
     sources += list(sleep_sound_streams(cli, SEED + 5000, SLEEP_SOUND_CLIPS))
     fit = [s for s in sources if s[2] == FIT]
     cal = [s for s in sources if s[2] == CALIBRATION]
     fit, cal = fit + list(augmented(fit, rng)), cal + list(augmented(cal, rng))
-    if not more:
-        return fit, cal, []
     # Augmented from a generator of their own, so the other sources' copies stay as they were.
-    debian = list(debian_streams())
+    debian = list(debian_streams(os.path.join(cache_dir, "debian-sounds")))
     debian += list(augmented(debian, np.random.default_rng(SEED + 7000)))
     return fit + [s for s in debian if s[2] == FIT], cal, [s for s in debian if s[2] == CALIBRATION]
 
@@ -517,9 +511,6 @@ def main():
                     help="fit nothing: calibrate the bias of the members already in --out anew (after a"
                          " change to the engine's rules or the reading) and print it")
     ap.add_argument("--nights", help="the bias must also hold the calibration nights in this folder")
-    ap.add_argument("--more-sounds", action="store_true",
-                    help="also fit flowing and splashing water from Debian's game data packages (fetched"
-                         " with apt-get download) and a generated crying baby, both drawn more often")
     args = ap.parse_args()
 
     rng = np.random.default_rng(SEED)
@@ -527,7 +518,7 @@ def main():
     nights = calibration_nights(args.nights, cache) if args.nights else []
     if args.nights and not nights:
         sys.exit("no calibration-night-*.wav in %s" % args.nights)
-    fit, cal, watched = training_sources(args.data, rng, args.cli, args.more_sounds)
+    fit, cal, watched = training_sources(args.data, rng, args.cli, args.cache)
     print("streams: %d fitted, %d calibration, %d watched" % (len(fit), len(cal), len(watched)), flush=True)
     if args.recalibrate:
         members, old_bias = read_header(args.out)
