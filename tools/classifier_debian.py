@@ -57,7 +57,10 @@ def fetch(folder):
     with tempfile.TemporaryDirectory() as tmp:
         for package, sounds in sorted(SOUNDS.items()):
             print("fetching %s" % package, flush=True)
-            subprocess.run(["apt-get", "download", package], cwd=tmp, check=True, capture_output=True)
+            got = subprocess.run(["apt-get", "download", package], cwd=tmp, capture_output=True, text=True)
+            if got.returncode != 0:
+                raise SystemExit("apt-get download %s failed (Debian's package archive is needed once):\n%s"
+                                 % (package, got.stderr.strip()))
             deb = [f for f in os.listdir(tmp) if f.startswith(package + "_") and f.endswith(".deb")][0]
             unpacked = os.path.join(tmp, "x")
             members = ["./usr/share/games/" + path for path, _ in sounds]
