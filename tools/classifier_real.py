@@ -84,9 +84,11 @@ def decode(paths):
     return x.astype(np.float64)
 
 
-def streams(root, parts=(FIT, CALIBRATION, HELD_OUT), folder="real-sounds", held_out_share=HELD_OUT_SHARE):
+def streams(root, parts=(FIT, CALIBRATION, HELD_OUT), folder="real-sounds", held_out_share=HELD_OUT_SHARE,
+            prefix="real"):
     """(name, label, class, part, rate, samples) of joined streams of one label and group: its files
-    in order, cut after STREAM_SECONDS. The recordings are root/folder/labels.csv's."""
+    in order, cut after STREAM_SECONDS. The recordings are root/folder/labels.csv's; the names begin
+    with prefix."""
     rows = read_labels(root, folder)
     part_of = split_groups(rows, held_out_share)
     joined = {}
@@ -100,6 +102,6 @@ def streams(root, parts=(FIT, CALIBRATION, HELD_OUT), folder="real-sounds", held
             pieces.append(os.path.join(root, folder, r["folder"], r["file"]))
             seconds += float(r["duration_s"])
             if seconds >= STREAM_SECONDS or i == len(files) - 1:
-                name = "real/%s/%s#%d" % (label, group, index)
+                name = "%s/%s/%s#%d" % (prefix, label, group, index)
                 yield (name, label, CLASS_OF_LABEL.get(label, "noise"), part_of[(label, group)], RATE, decode(pieces))
                 pieces, seconds, index = [], 0.0, index + 1

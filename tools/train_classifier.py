@@ -144,8 +144,8 @@ def debian_streams(folder):
     them."""
     cdeb.fetch(folder)
     root, name = os.path.split(os.path.abspath(folder))
-    for stream, label, cls, part, rate, x in cr.streams(root, (FIT, CALIBRATION), name, held_out_share=0):
-        yield "debian" + stream[len("real"):], cls, part, rate, x, label
+    for stream, label, cls, part, rate, x in cr.streams(root, (FIT, CALIBRATION), name, 0, "debian"):
+        yield stream, cls, part, rate, x, label
 
 
 def generated_streams(seed, per_kind, voices):
@@ -345,6 +345,12 @@ def stream_snoring(members, stream):
     return np.array([np.zeros(len(members)) if v is None else next(p) for v in stream.rows]).reshape(-1, len(members))
 
 
+def added_share(decisions):
+    """A recording's share of segments that the classifier calls snoring and the rules alone do not,
+    from its (with the classifier, by the rules alone) decisions."""
+    return np.mean([on and not off for on, off in decisions])
+
+
 def calibrate(streams, cache, members, nights=(), watched=()):
     """The bias on the snoring logit: the most snoring found while the classifier adds at most
     OTHER_ADDED_ALL to the share of other sounds' segments called snoring over the rules alone (the
@@ -369,7 +375,7 @@ def calibrate(streams, cache, members, nights=(), watched=()):
             elif decisions:
                 # Each recording counts once in its category, however long: one long recording
                 # must not decide the bias for all of them.
-                added.setdefault(c.cat, []).append(np.mean([on and not off for on, off in decisions]))
+                added.setdefault(c.cat, []).append(added_share(decisions))
                 segments[c.cat] = segments.get(c.cat, 0) + len(decisions)
         shares = {k: np.mean(v) for k, v in added.items() if segments[k] >= MIN_CATEGORY_SEGMENTS}
         total = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
@@ -380,7 +386,7 @@ def calibrate(streams, cache, members, nights=(), watched=()):
         for c, p in zip(watch, watch_snoring):
             d = c.decisions(with_bias(p, bias).mean(axis=1))
             if d:
-                watched_added.setdefault(c.cat, []).append(np.mean([on and not off for on, off in d]))
+                watched_added.setdefault(c.cat, []).append(added_share(d))
         print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s%s"
               % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
                                                      for n, f in zip(nights, on_nights)),
