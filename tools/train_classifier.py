@@ -515,7 +515,8 @@ def main():
     ap.add_argument("--models", help="keep each fitted member in this folder; reuse those found there")
     ap.add_argument("--recalibrate", action="store_true",
                     help="fit nothing: calibrate the bias of the members already in --out anew (after a"
-                         " change to the engine's rules or the reading) and print it")
+                         " change to the engine's rules or the reading) and write it there and into"
+                         " --outputs-fixture")
     ap.add_argument("--nights", help="the bias must also hold the calibration nights in this folder")
     args = ap.parse_args()
 
@@ -530,6 +531,12 @@ def main():
         members, old_bias = read_header(args.out)
         bias = calibrate(cal, cache, members, nights, watched)[0]
         print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
+        if bias != old_bias:
+            with open(args.out) as f:
+                info = f.read().splitlines()[2][3:]
+            write_header(args.out, members, bias, info)
+            write_outputs_fixture(args.outputs_fixture, members, bias)
+            print("wrote", args.out, "and", args.outputs_fixture)
         return
 
     inputs, y, owner = stream_windows(fit, cache)
