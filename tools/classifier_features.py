@@ -222,15 +222,12 @@ ONSET_CONFIDENCE = 0.7  # SnoringClassifier::kOnsetConfidence
 
 def smoothed_confidence(recent):
     """The snoring reading from the probabilities of the windows so far (oldest first): the second
-    highest of the last three, the mean of the last two, or the latest above ONSET_CONFIDENCE.
-    Snoring lasts across windows, so one confident window among others alone reads low; intermittent
-    snoring leaves a breath gap of about one window, which must not hide it; snoring that has just
-    begun fills only the latest window and part of the one before."""
+    highest of the last three, or the latest above ONSET_CONFIDENCE. Snoring lasts across windows, so
+    one confident window among others alone reads low; intermittent snoring leaves a breath gap of
+    about one window, which must not hide it; snoring that has just begun fills only the latest."""
     last = sorted(recent[-READING_WINDOWS:])
     latest = recent[-1]
-    last_two = (recent[-2] + latest) / 2 if len(recent) > 1 else latest
-    return float(max(last[-2] if len(last) > 1 else last[-1], last_two,
-                     latest if latest > ONSET_CONFIDENCE else 0.0))
+    return float(max(last[-2] if len(last) > 1 else last[-1], latest if latest > ONSET_CONFIDENCE else 0.0))
 
 
 def fixture_signal(rate, count):

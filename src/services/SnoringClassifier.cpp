@@ -219,15 +219,12 @@ void SnoringClassifier::remember(float probability) {
 }
 
 float SnoringClassifier::smoothedConfidence(std::span<const float> recent) {
-    if (recent.empty())
-        return 0.0f;
     float highest = 0, second = 0;
     for (const float p : recent) {
         const float v = clamp01(p);
         second = std::max(second, std::min(highest, v));
         highest = std::max(highest, v);
     }
-    const float latest = clamp01(recent.back());
-    const float lastTwo = recent.size() == 1 ? latest : (clamp01(recent[recent.size() - 2]) + latest) / 2;
-    return std::max({recent.size() == 1 ? highest : second, lastTwo, latest > kOnsetConfidence ? latest : 0.0f});
+    const float latest = recent.empty() ? 0.0f : clamp01(recent.back());
+    return std::max(recent.size() == 1 ? highest : second, latest > kOnsetConfidence ? latest : 0.0f);
 }

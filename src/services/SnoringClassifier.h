@@ -59,10 +59,9 @@ public:
     /// only the newest window, and waiting for a second one loses the segment it began in.
     static constexpr float kOnsetConfidence = 0.7f;
     /// The snoring reading from the latest windows' probabilities: the second highest of them
-    /// (the only one while there is one), the mean of the last two, or the latest above
-    /// kOnsetConfidence. Snoring lasts across windows, so one confident window among others alone
-    /// reads low; intermittent snoring leaves a breath gap of about one window, which must not
-    /// hide it; snoring that has just begun fills the newest window and part of the one before.
+    /// (the only one while there is one), or the latest above kOnsetConfidence. Snoring lasts
+    /// across windows, so one confident window among others alone reads low; intermittent snoring
+    /// leaves a breath gap of about one window, which must not hide it.
     static float smoothedConfidence(std::span<const float> recent);
 
 private:

@@ -219,22 +219,20 @@ TEST(SoundClassifierSnoringTest, SilenceDecisionMatchesTheFullAnalysisAroundTheS
     EXPECT_GT(heard, 4);
 }
 
-// The reading is the second highest probability of the last windows or the mean of the last two:
-// one breath gap between snores keeps it high, one snore-like window among others counts half only
-// while it is one of the last two; a confident newest window (snoring that has just begun) counts
-// whole, a fainter one half.
+// The reading is the second highest probability of the last windows: one breath gap between snores
+// keeps it high, one snore-like window among others does not make it; a confident newest window
+// (snoring that has just begun) does.
 TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
     struct Case { const char* name; std::vector<float> recent; float reading; };
     const std::vector<Case> cases = {
         {"no window yet", {}, 0.0f},
         {"first window", {0.8f}, 0.8f},
-        {"two windows", {0.9f, 0.3f}, 0.6f},
+        {"two windows", {0.9f, 0.3f}, 0.3f},
         {"breath gap", {0.9f, 0.1f, 0.8f}, 0.8f},
-        {"just after one snore-like window", {0.1f, 0.9f, 0.05f}, 0.475f},
-        {"one snore-like window, two windows on", {0.9f, 0.05f, 0.1f}, 0.1f},
+        {"one snore-like window", {0.1f, 0.9f, 0.05f}, 0.1f},
         {"snoring begins", {0.1f, 0.05f, 0.9f}, 0.9f},
-        {"a faint start counts half", {0.1f, 0.05f, 0.6f}, 0.325f},
-        {"out of range", {std::nanf(""), 1.5f, -1.0f}, 0.5f},
+        {"a faint start is not enough", {0.1f, 0.05f, 0.6f}, 0.1f},
+        {"out of range", {std::nanf(""), 1.5f, -1.0f}, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(SnoringClassifier::smoothedConfidence(c.recent), c.reading) << c.name;
