@@ -62,13 +62,15 @@ CATEGORY_BOOST = {"water": 3.0, "generated crying": 3.0}
 # Share of calibration other-sound segments the classifier may add to the rules': of all of them
 # together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
 # recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at.
-# The bounds are what the weights fitted without mixup added at their bias (2.6 % of all, 7.1 % of
-# breathing and of music), so a new fit may take no more other sounds for snoring than they did.
+# The bounds are what the weights fitted without mixup added at their bias (3.0 % of all, 9.5 % of
+# breathing, with the rules mirrored at CAPTURE_RATE), so a new fit may take no more other sounds
+# for snoring than they did.
 OTHER_ADDED_ALL = 0.03
-OTHER_ADDED_CATEGORY = 0.075
+OTHER_ADDED_CATEGORY = 0.10
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
 # Share of a calibration night's other-sound segments the classifier may add to the rules' (--nights).
 NIGHT_OTHER_ADDED = 0.05
+CAPTURE_RATE = 48000  # the rate the segment rules are mirrored at, as the app captures and the evaluation plays
 BIASES = np.arange(-6.0, 3.01, 0.25)  # tried on the snoring logit, lowest first
 GENERATED_PER_KIND = 16
 SLEEP_SOUND_CLIPS = 8  # of each of the app's sleep sounds
@@ -267,13 +269,18 @@ def fit_members(inputs, y, boost, seeds, folder):
 
 class CalibrationStream:
     """One calibration stream as the engine sees it: its windows' features (None when silent) and,
-    per 5-s segment, the level, primary ratio and form factor of the fixed rules."""
+    per 5-s segment, the level, primary ratio and form factor of the fixed rules at the capture
+    rate (the spectrum is a segment's first 2048 samples, so it depends on the rate).
+    captured: the stream at CAPTURE_RATE when it was recorded so; else x is resampled to it."""
 
-    def __init__(self, cls, cat, rate, x, cache):
+    def __init__(self, cls, cat, rate, x, cache, captured=None):
         self.snoring, self.cat = cls == "snoring", cat
         self.rows = cache.windows(rate, x)
-        seg = int(ev.SEGMENT_SECONDS * rate)
-        self.segments = [ev.segment_features(x[i * seg:(i + 1) * seg], rate) for i in range(len(x) // seg)]
+        if captured is None:
+            captured = resample_poly(x, CAPTURE_RATE, rate) if rate != CAPTURE_RATE else x
+        seg = int(ev.SEGMENT_SECONDS * CAPTURE_RATE)
+        self.segments = [ev.segment_features(captured[i * seg:(i + 1) * seg], CAPTURE_RATE)
+                         for i in range(len(captured) // seg)]
         self.rules = [ev.decide(*f, 0.0, False)[0] for f in self.segments]
 
     def decisions(self, probabilities):
@@ -301,7 +308,10 @@ class CalibrationNight:
     def __init__(self, wav, truth, cache):
         self.name = os.path.splitext(os.path.basename(wav))[0]
         self.truth = truth
-        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache)
+        rate, captured = load_wav(wav)
+        if rate != CAPTURE_RATE:
+            captured = resample_poly(captured, CAPTURE_RATE, rate)
+        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache, captured)
 
     def shares(self, probabilities):
         """(snoring found, other sounds called snoring, the same by the rules alone) from the
