@@ -63,8 +63,8 @@ CATEGORY_BOOST = {"water": 3.0, "generated crying": 3.0}
 # together, and in any one category. The calibration categories hold 13 to 42 recordings, so one
 # recording moves its category by 2 to 8 points, far more than the 1 point held-out figures aim at.
 # The bounds are what the weights fitted without mixup added at their bias (3.0 % of all, 9.5 % of
-# breathing, with the rules mirrored at CAPTURE_RATE), so a new fit may take no more other sounds
-# for snoring than they did.
+# breathing, with the rules mirrored at CAPTURE_RATE; the latter rounded up), so a new fit may take
+# no more other sounds for snoring than they did.
 OTHER_ADDED_ALL = 0.03
 OTHER_ADDED_CATEGORY = 0.10
 MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the total
