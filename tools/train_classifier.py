@@ -271,13 +271,15 @@ class CalibrationStream:
     """One calibration stream as the engine sees it: its windows' features (None when silent) and,
     per 5-s segment, the level, primary ratio and form factor of the fixed rules at the capture
     rate (the spectrum is a segment's first 2048 samples, so it depends on the rate).
-    captured: the stream at CAPTURE_RATE when it was recorded so; else x is resampled to it."""
+    captured: (rate, samples) of the stream as it was recorded, when x is a copy at another rate;
+    the rules hear it (or else x) resampled to CAPTURE_RATE."""
 
     def __init__(self, cls, cat, rate, x, cache, captured=None):
         self.snoring, self.cat = cls == "snoring", cat
         self.rows = cache.windows(rate, x)
-        if captured is None:
-            captured = resample_poly(x, CAPTURE_RATE, rate) if rate != CAPTURE_RATE else x
+        captured_rate, captured = captured or (rate, x)
+        if captured_rate != CAPTURE_RATE:
+            captured = resample_poly(captured, CAPTURE_RATE, captured_rate)
         seg = int(ev.SEGMENT_SECONDS * CAPTURE_RATE)
         self.segments = [ev.segment_features(captured[i * seg:(i + 1) * seg], CAPTURE_RATE)
                          for i in range(len(captured) // seg)]
@@ -308,10 +310,7 @@ class CalibrationNight:
     def __init__(self, wav, truth, cache):
         self.name = os.path.splitext(os.path.basename(wav))[0]
         self.truth = truth
-        rate, captured = load_wav(wav)
-        if rate != CAPTURE_RATE:
-            captured = resample_poly(captured, CAPTURE_RATE, rate)
-        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache, captured)
+        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache, load_wav(wav))
 
     def shares(self, probabilities):
         """(snoring found, other sounds called snoring, the same by the rules alone) from the
@@ -451,7 +450,7 @@ def write_header(path, members, bias, info):
 
 
 def read_header(path):
-    """The members and bias of a header write_header wrote."""
+    """The members, bias and description (write_header's info) of a header write_header wrote."""
     import re
     text = open(path).read()
 
@@ -476,7 +475,8 @@ def read_header(path):
             p["c%dw" % i] = p["c%dw" % i].reshape(count("Kernel%d" % i), inputs[i - 1], channels).transpose(2, 1, 0)
         members.append(p)
     bias = float(re.search(r"kSnoringBias = ([^;]*);", text).group(1).rstrip("f"))
-    return members, bias
+    info = re.search(r"^// (.*)\nnamespace snoring_weights", text, re.M).group(1)
+    return members, bias, info
 
 
 def write_outputs_fixture(path, members, bias):
@@ -538,12 +538,10 @@ def main():
     fit, cal, watched = training_sources(args.data, rng, args.cli, args.cache)
     print("streams: %d fitted, %d calibration, %d watched" % (len(fit), len(cal), len(watched)), flush=True)
     if args.recalibrate:
-        members, old_bias = read_header(args.out)
+        members, old_bias, info = read_header(args.out)
         bias = calibrate(cal, cache, members, nights, watched)[0]
         print("calibration: snoring bias %.2f (the weights have %.2f)" % (bias, old_bias))
         if bias != old_bias:
-            with open(args.out) as f:
-                info = f.read().splitlines()[2][3:]
             write_header(args.out, members, bias, info)
             write_outputs_fixture(args.outputs_fixture, members, bias)
             print("wrote", args.out, "and", args.outputs_fixture)
