@@ -77,14 +77,19 @@ SLEEP_SOUND_CLIPS = 8  # of each of the app's sleep sounds
 CACHE = os.path.join(os.path.expanduser("~"), ".cache", "dormivox-classifier")
 
 
-def load_wav(path):
-    rate, data = scipy.io.wavfile.read(path)
+def to_float(data):
+    """Samples of a WAV file's data (or a slice of it) as float64 mono."""
     x = data.astype(np.float64)
     if data.dtype == np.int16:
         x /= 32768.0
     if x.ndim > 1:
         x = x.mean(axis=1)
-    return rate, x
+    return x
+
+
+def load_wav(path):
+    rate, data = scipy.io.wavfile.read(path)
+    return rate, to_float(data)
 
 
 # A source: (name, class, part, rate, samples, category). Calibration sources are kept out of the
@@ -182,8 +187,9 @@ class FeatureCache:
         os.makedirs(directory, exist_ok=True)
 
     def windows(self, rate, x):
-        key = hashlib.sha1(b"frames1" + np.float64(rate).tobytes()
-                           + np.ascontiguousarray(x, dtype=np.float64).tobytes()).hexdigest()
+        h = hashlib.sha1(b"frames1" + np.float64(rate).tobytes())
+        h.update(memoryview(np.ascontiguousarray(x, dtype=np.float64)).cast("B"))  # no copy of a night's hour
+        key = h.hexdigest()
         path = os.path.join(self.dir, key + ".npz")
         if os.path.exists(path):
             z = np.load(path)
@@ -272,16 +278,17 @@ class CalibrationStream:
     per 5-s segment, the level, primary ratio and form factor of the fixed rules at the capture
     rate (the spectrum is a segment's first 2048 samples, so it depends on the rate).
     captured: (rate, samples) of the stream as it was recorded, when x is a copy at another rate;
-    the rules hear it (or else x) resampled to CAPTURE_RATE."""
+    the rules hear it (or else x) resampled to CAPTURE_RATE. Captured samples already at that rate
+    may be a WAV file's raw data (a night's hour is read one segment at a time, never whole)."""
 
     def __init__(self, cls, cat, rate, x, cache, captured=None):
         self.snoring, self.cat = cls == "snoring", cat
         self.rows = cache.windows(rate, x)
         captured_rate, captured = captured or (rate, x)
         if captured_rate != CAPTURE_RATE:
-            captured = resample_poly(captured, CAPTURE_RATE, captured_rate)
+            captured = resample_poly(to_float(captured), CAPTURE_RATE, captured_rate)
         seg = int(ev.SEGMENT_SECONDS * CAPTURE_RATE)
-        self.segments = [ev.segment_features(captured[i * seg:(i + 1) * seg], CAPTURE_RATE)
+        self.segments = [ev.segment_features(to_float(captured[i * seg:(i + 1) * seg]), CAPTURE_RATE)
                          for i in range(len(captured) // seg)]
         self.rules = [ev.decide(*f, 0.0, False)[0] for f in self.segments]
 
@@ -310,7 +317,8 @@ class CalibrationNight:
     def __init__(self, wav, truth, cache):
         self.name = os.path.splitext(os.path.basename(wav))[0]
         self.truth = truth
-        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache, load_wav(wav))
+        self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache,
+                                        scipy.io.wavfile.read(wav, mmap=True))
 
     def shares(self, probabilities):
         """(snoring found, other sounds called snoring, the same by the rules alone) from the
