@@ -81,7 +81,10 @@ void LogViewer::show(QString text, QStringList lines, bool cleared) {
 }
 
 QString LogViewer::writeShareFile() const {
-    const QString path = QDir(temporaryDirectory()).filePath(QStringLiteral("app_log.txt"));
+    const QString directory = temporaryDirectory();
+    if (directory.isEmpty())
+        return {};
+    const QString path = QDir(directory).filePath(QStringLiteral("app_log.txt"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text_.toUtf8()) < 0 || !file.commit())
         return {};

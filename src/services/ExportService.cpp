@@ -66,7 +66,8 @@ ExportService& ExportService::shared() {
 
 QString ExportService::outputPath(const QString& fileName) const {
     const QString directory = outputDirectory_.isEmpty() ? temporaryDirectory() : outputDirectory_;
-    return QDir(directory).filePath(fileName);
+    // No folder is no file (not one in the working directory): the write then fails as any other.
+    return directory.isEmpty() ? QString() : QDir(directory).filePath(fileName);
 }
 
 std::optional<QString> ExportService::exportSessionToCSV(SleepSession& session) const {
