@@ -1,5 +1,6 @@
 #include "app/DormivoxApp.h"
 #include "app/AppContext.h"
+#include "app/Exports.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "platform/AudioInputFile.h"
@@ -46,7 +47,10 @@ DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
     watchLifecycle();
 }
 
-DormivoxApp::~DormivoxApp() { AppLogger::shared().flush(); }
+DormivoxApp::~DormivoxApp() {
+    Exports::abandonRunningImport(); // before the store it writes into goes
+    AppLogger::shared().flush();
+}
 
 void DormivoxApp::installContext() {
     ModelContext* context = &modelContainer_->mainContext();

@@ -8,8 +8,11 @@
 #include "platform/ConsoleLine.h"
 #include "services/ExportService.h"
 #include "services/ImportTarget.h"
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 Exports::Exports(QObject* parent) : QObject(parent) {}
 
@@ -79,50 +82,81 @@ bool Exports::makeBackup() {
 }
 
 namespace {
+// What the main thread and a running import share, so that the app can stop one before it takes
+// the store down: the worker asks nothing more of the main thread once abandoned.
+struct ImportGate {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool running = false;
+    std::atomic<bool> abandoned = false;
+};
+
+ImportGate& importGate() {
+    static ImportGate gate;
+    return gate;
+}
+
+// Nights deleted per frame when a failed import is undone.
+constexpr int kUndoNightsPerCall = 8;
+
 // Carries each store call of an import running on a worker to the main thread, which owns the
 // context, and waits for it; a frame is drawn between two nights. Gives up when the app is
-// closing, as the main thread then runs no more events.
+// closing or the import was abandoned, as the main thread then answers no more.
 class MainThreadImportTarget final : public ImportTarget {
 public:
     explicit MainThreadImportTarget(ModelContext* context)
-        : inner_(std::make_shared<ContextImportTarget>(*context)), context_(context) {}
+        : inner_(std::make_shared<NightByNightImportTarget>(*context)), context_(context) {}
     bool beginBatch() override {
-        return onMain([](ContextImportTarget& t) { return t.beginBatch(); }, false);
+        return onMain([](NightByNightImportTarget& t) { return t.beginBatch(); }, false);
     }
-    bool contains(const QUuid& id) override {
-        return onMain([id](ContextImportTarget& t) { return t.contains(id); }, true);
+    std::optional<bool> contains(const QUuid& id) override {
+        return onMain([id](NightByNightImportTarget& t) { return t.contains(id); }, std::optional<bool>());
     }
     bool store(const SessionPtr& night) override {
-        return onMain([night](ContextImportTarget& t) { return t.store(night); }, false);
+        return onMain([night](NightByNightImportTarget& t) { return t.store(night); }, false);
     }
     bool commitBatch() override {
-        return onMain([](ContextImportTarget& t) { return t.commitBatch(); }, false);
+        return onMain([](NightByNightImportTarget& t) { return t.commitBatch(); }, false);
     }
     void rollbackBatch() override {
-        onMain([](ContextImportTarget& t) { t.rollbackBatch(); return true; }, false);
+        while (!onMain([](NightByNightImportTarget& t) { return t.undoSome(kUndoNightsPerCall); }, true)) {
+        }
     }
     QString lastError() override {
-        return onMain([](ContextImportTarget& t) { return t.lastError(); }, QString());
+        return onMain([](NightByNightImportTarget& t) { return t.lastError(); },
+                      QStringLiteral("the import was stopped as the app closed"));
     }
 
 private:
+    static bool givenUp() { return importGate().abandoned || QCoreApplication::closingDown(); }
+
     // The call keeps what it uses alive: after a give-up it may still run.
     template <typename F, typename R> R onMain(F call, R unanswered) {
+        if (givenUp())
+            return unanswered;
         auto answer = std::make_shared<std::promise<R>>();
         std::future<R> future = answer->get_future();
         QMetaObject::invokeMethod(context_, [answer, call, inner = inner_] {
             answer->set_value(call(*inner));
         }, Qt::QueuedConnection);
-        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (QCoreApplication::closingDown())
+        while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (givenUp())
                 return unanswered;
         return future.get();
     }
 
-    std::shared_ptr<ContextImportTarget> inner_;
+    std::shared_ptr<NightByNightImportTarget> inner_;
     ModelContext* context_;
 };
 } // namespace
+
+void Exports::abandonRunningImport() {
+    ImportGate& gate = importGate();
+    gate.abandoned = true;
+    std::unique_lock lock(gate.mutex);
+    gate.finished.wait(lock, [&] { return !gate.running; });
+    gate.abandoned = false;
+}
 
 bool Exports::importBackup(const QUrl& file) {
     if (busy_)
@@ -135,10 +169,21 @@ bool Exports::importBackup(const QUrl& file) {
         QMetaObject::invokeMethod(this, [this] { finishImport(false); }, Qt::QueuedConnection);
         return true;
     }
+    {
+        std::lock_guard lock(importGate().mutex);
+        importGate().running = true;
+    }
     runOffMainThread(this,
                      [path, context] {
-                         MainThreadImportTarget target(context);
-                         return ExportService::importNights(path, target);
+                         ImportReport report;
+                         if (!importGate().abandoned) {
+                             MainThreadImportTarget target(context);
+                             report = ExportService::importNights(path, target);
+                         }
+                         std::lock_guard lock(importGate().mutex);
+                         importGate().running = false;
+                         importGate().finished.notify_all();
+                         return report;
                      },
                      [](Exports* self, ImportReport report) {
                          if (report.ok)

@@ -34,6 +34,10 @@ public:
     /// language of that moment.
     Q_INVOKABLE bool importBackup(const QUrl& file);
     bool busy() const { return busy_; }
+    /// Stops a running import from reaching the store again and waits for its worker; called
+    /// before the store is closed. The nights it stored so far stay (each whole); importing the
+    /// file again adds the rest, as stored nights are skipped.
+    static void abandonRunningImport();
 
 signals:
     void busyChanged();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -352,6 +353,14 @@ bool parseAll(Stream& stream, std::size_t total, Handler& handler, std::size_t* 
     return ok;
 }
 
+// A UTF-8 byte-order mark, as some editors write before the text: skipped, as JSON readers do.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkLength = sizeof kByteOrderMark - 1;
+
+bool startsWithByteOrderMark(const char* bytes, std::size_t size) {
+    return size >= kByteOrderMarkLength && std::memcmp(bytes, kByteOrderMark, kByteOrderMarkLength) == 0;
+}
+
 bool parseFile(const QString& path, Handler& handler, std::size_t* stop = nullptr) {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
@@ -359,17 +368,29 @@ bool parseFile(const QString& path, Handler& handler, std::size_t* stop = nullpt
     struct stat info {};
     bool ok = false;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
-        char buffer[1 << 16];
-        rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
-        ok = parseAll(stream, std::size_t(info.st_size), handler, stop);
+        char head[kByteOrderMarkLength] = {};
+        const std::size_t read = std::fread(head, 1, sizeof head, file);
+        const std::size_t skipped = startsWithByteOrderMark(head, read) ? kByteOrderMarkLength : 0;
+        if (std::fseek(file, long(skipped), SEEK_SET) == 0) {
+            char buffer[1 << 16];
+            rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
+            ok = parseAll(stream, std::size_t(info.st_size) - skipped, handler, stop);
+            if (!ok && stop)
+                *stop += skipped;
+        }
     }
     std::fclose(file);
     return ok;
 }
 
 bool parseBytes(const QByteArray& bytes, Handler& handler, std::size_t* stop = nullptr) {
-    rapidjson::MemoryStream stream(bytes.constData(), std::size_t(bytes.size()));
-    return parseAll(stream, std::size_t(bytes.size()), handler, stop);
+    const std::size_t skipped =
+        startsWithByteOrderMark(bytes.constData(), std::size_t(bytes.size())) ? kByteOrderMarkLength : 0;
+    rapidjson::MemoryStream stream(bytes.constData() + skipped, std::size_t(bytes.size()) - skipped);
+    const bool ok = parseAll(stream, std::size_t(bytes.size()) - skipped, handler, stop);
+    if (!ok && stop)
+        *stop += skipped;
+    return ok;
 }
 } // namespace
 

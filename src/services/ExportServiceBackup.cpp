@@ -8,7 +8,9 @@
 #include "services/ExportService.h"
 #include "services/ImportTarget.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 
 namespace {
@@ -117,7 +119,12 @@ ImportReport ExportService::importNights(const QString& path, ImportTarget& targ
     const bool read = BackupJsonReader::readNightsFromFile(path, scan, [&](ImportedNight&& n) {
         const QUuid id = n.fields.id;
         // Two nights with one id would share (and delete) one audio folder.
-        if (!seen.insert(id).second || target.contains(id)) {
+        const std::optional<bool> known = seen.insert(id).second ? target.contains(id) : true;
+        if (!known) {
+            stored = false; // an unanswered lookup must not drop the night as "already stored"
+            return false;
+        }
+        if (*known) {
             ++report.alreadyStored;
             return true;
         }
@@ -146,9 +153,7 @@ ImportReport ExportService::importNights(const QString& path, ImportTarget& targ
 
 bool ContextImportTarget::beginBatch() { return context_.beginBatch(); }
 
-bool ContextImportTarget::contains(const QUuid& id) {
-    return context_.containsSession(id).value_or(true);
-}
+std::optional<bool> ContextImportTarget::contains(const QUuid& id) { return context_.containsSession(id); }
 
 bool ContextImportTarget::store(const SessionPtr& night) {
     context_.insert(night);
@@ -168,6 +173,57 @@ void ContextImportTarget::rollbackBatch() {
 }
 
 QString ContextImportTarget::lastError() { return context_.lastError(); }
+
+bool NightByNightImportTarget::beginBatch() {
+    stored_.clear();
+    return true;
+}
+
+std::optional<bool> NightByNightImportTarget::contains(const QUuid& id) { return context_.containsSession(id); }
+
+bool NightByNightImportTarget::store(const SessionPtr& night) {
+    context_.insert(night);
+    if (context_.save()) {
+        stored_.push_back(night->id());
+        return true;
+    }
+    context_.remove(night); // an unsaved insert: dropped, so no later save writes it
+    return false;
+}
+
+bool NightByNightImportTarget::commitBatch() {
+    stored_.clear();
+    return true;
+}
+
+void NightByNightImportTarget::rollbackBatch() {
+    while (!undoSome(std::numeric_limits<int>::max())) {
+    }
+}
+
+bool NightByNightImportTarget::undoSome(int count) {
+    if (stored_.empty())
+        return true;
+    const auto nights = context_.fetchSessions();
+    if (!nights) {
+        stored_.clear();
+        return true;
+    }
+    const auto first = stored_.end() - std::min<std::ptrdiff_t>(count, std::ssize(stored_));
+    const std::set<QUuid> doomed(first, stored_.end());
+    for (const auto& night : *nights)
+        if (doomed.contains(night->id()))
+            context_.remove(night);
+    if (!context_.save()) {
+        // The deletions stay pending: the next save that succeeds finishes the undo.
+        stored_.clear();
+        return true;
+    }
+    stored_.erase(first, stored_.end());
+    return stored_.empty();
+}
+
+QString NightByNightImportTarget::lastError() { return context_.lastError(); }
 
 bool ExportService::importFullBackup(const QString& path, ModelContext& context,
                                      AppSettings& settings) const {

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/Exports.h"
 #include "models/ModelContainer.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,5 +41,52 @@ TEST(Exports, BackupOfAFileStoreIsWrittenOffTheMainThread) {
         EXPECT_TRUE(json.contains(id.toUtf8()) || json.contains(id.toUpper().toUtf8())) << id.toStdString();
     EXPECT_TRUE(exports.makeBackup()) << "the next one may start";
     ASSERT_TRUE(made.wait(20000));
+    AppContext::install({});
+}
+
+// Quitting while a backup is restored: the app stops the import before it closes the store. The
+// nights stored until then are whole and saved; importing the file again brings the rest.
+TEST(Exports, AnAbandonedImportLeavesWholeNightsAndTheNextOneCompletesIt) {
+    QTemporaryDir dir;
+    auto source = ModelContainer::openInMemory();
+    constexpr int kNights = 60;
+    for (int i = 0; i < kNights; ++i) {
+        SleepSession::Fields f;
+        f.startDate = QDateTime(QDate(2026, 1, 1).addDays(i), QTime(23, 0), Qt::UTC);
+        const SessionPtr night = SleepSession::create(f);
+        for (int s = 0; s < 200; ++s)
+            night->addSegment(std::make_shared<SleepSegment>(s * 5.0, SnoreLevel::light, BreathLabel::normal, 40.f));
+        source->mainContext().insert(night);
+    }
+    ASSERT_TRUE(source->mainContext().save());
+    AppContext context;
+    context.mainContext = &source->mainContext();
+    AppContext::install(context);
+    Exports exports;
+    const QString backup = exports.backup();
+    ASSERT_FALSE(backup.isEmpty());
+
+    auto store = ModelContainer::open(dir.filePath(QStringLiteral("Dormivox.store")));
+    ASSERT_TRUE(store);
+    context.mainContext = &store->mainContext();
+    AppContext::install(context);
+    QSignalSpy finished(&exports, &Exports::importFinished);
+    ASSERT_TRUE(exports.importBackup(QUrl::fromLocalFile(backup)));
+    for (int turn = 0; turn < 5; ++turn) // let a few nights in
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Exports::abandonRunningImport(); // returns although the main thread answers no more
+    EXPECT_FALSE(store->mainContext().hasChanges());
+    const auto partial = store->mainContext().fetchSessions();
+    ASSERT_TRUE(partial);
+    for (const auto& night : *partial)
+        EXPECT_EQ(night->segments().size(), 200u);
+    QCoreApplication::processEvents(); // the abandoned import reports its end
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(exports.busy());
+
+    ASSERT_TRUE(exports.importBackup(QUrl::fromLocalFile(backup)));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.last().at(0).toMap().value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(store->mainContext().fetchCount<SleepSession>(), kNights);
     AppContext::install({});
 }

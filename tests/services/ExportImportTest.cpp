@@ -3,6 +3,7 @@
 #include "models/ModelContainer.h"
 #include "services/BackupJson.h"
 #include "services/ExportService.h"
+#include "services/ImportTarget.h"
 #include <sqlite3.h>
 
 namespace {
@@ -69,6 +70,9 @@ TEST_F(ExportImportTest, DamagedAndHostileFiles) {
         {"date with offset", R"({"sessions": [{"id": "16FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00+00:00"}]})", true, 0, 3},
         {"impossible date", R"({"sessions": [{"id": "16FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-02-30T23:00:00Z"}]})", true, 0, 3},
         {"same id twice in one file", R"({"sessions": [)" + night + "," + night + "]}", true, 1, 3},
+        {"byte-order mark", "\xEF\xBB\xBF" R"({"settings": {"sensitivityLevel": 4}, "sessions": [)" + night + "]}", true, 1, 4},
+        {"byte-order mark alone", "\xEF\xBB\xBF", false, 0, 3},
+        {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}", false, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,5 +294,66 @@ TEST_F(ExportImportTest, StoreFailureMidwayChangesNothing) {
     EXPECT_TRUE(service.importFullBackup(backup.fileName()));
     EXPECT_EQ(nights(), 2);
     EXPECT_EQ(settings_.sensitivityLevel(), 5);
+}
+// The app's import: other parts of the app save between two of its nights (a night being
+// recorded, a rating). Their saves must be durable on their own, whatever becomes of the import.
+class SavesBetweenNights final : public ImportTarget {
+public:
+    explicit SavesBetweenNights(ModelContext& context) : context_(context), inner_(context) {}
+    bool beginBatch() override { return inner_.beginBatch(); }
+    std::optional<bool> contains(const QUuid& id) override { return inner_.contains(id); }
+    bool store(const SessionPtr& night) override {
+        const bool stored = inner_.store(night);
+        SleepSessionFields f;
+        f.notes = QStringLiteral("recorded meanwhile");
+        context_.insert(SleepSession::create(f));
+        EXPECT_TRUE(context_.save());
+        return stored;
+    }
+    bool commitBatch() override { return inner_.commitBatch(); }
+    void rollbackBatch() override { inner_.rollbackBatch(); }
+    QString lastError() override { return inner_.lastError(); }
+
+private:
+    ModelContext& context_;
+    NightByNightImportTarget inner_;
+};
+
+TEST_F(ExportImportTest, OtherSavesDuringAnImportStayWhenItFailsAndItsOwnNightsGo) {
+    const QString file = path("refusing.store");
+    store_ = ModelContainer::open(file);
+    ASSERT_TRUE(store_);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON sessions WHEN NEW.notes = 'refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto onDisk = [raw](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), SQLITE_OK);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    const QByteArray night2 = R"({"id": "36FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-12T23:00:00Z"})";
+    const QByteArray refused = R"({"id": "26FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-11T23:00:00Z", "notes": "refused"})";
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the store refuses the third night" : "every night is stored");
+        ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM sessions", nullptr, nullptr, nullptr), SQLITE_OK);
+        QFile backup(path("backup.json"));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        backup.write("{\"sessions\": [" + QByteArray(kNight) + ", " + night2 + (fails ? ", " + refused : "") + "]}");
+        backup.close();
+
+        SavesBetweenNights target(context());
+        const ImportReport report = ExportService::importNights(backup.fileName(), target);
+        EXPECT_EQ(report.ok, !fails);
+        EXPECT_EQ(onDisk("SELECT count(*) FROM sessions WHERE notes = 'recorded meanwhile'"), fails ? 3 : 2);
+        EXPECT_EQ(onDisk("SELECT count(*) FROM sessions WHERE notes IS NOT 'recorded meanwhile'"), fails ? 0 : 2);
+        EXPECT_FALSE(context().hasChanges());
+    }
+    sqlite3_close(raw);
 }
 } // namespace
