@@ -28,10 +28,22 @@ NotificationRequest requestFromJson(const QJsonObject& o) {
 }
 } // namespace
 
+namespace {
+// The moment the clock shows hour:minute on that day. Where the spring change skips that time,
+// the moment as long after noon the day before as it would have been: just past the jump (02:30
+// becomes 03:30), not an invalid time, which would ring at once.
+QDateTime atClockTime(QDate day, int hour, int minute) {
+    const QDateTime exact(day, QTime(hour, minute));
+    if (exact.isValid())
+        return exact;
+    return QDateTime(day.addDays(-1), QTime(12, 0)).addSecs(qint64(12 + hour) * 3600 + minute * 60);
+}
+} // namespace
+
 QDateTime nextCalendarOccurrence(int hour, int minute, const QDateTime& after) {
     const QDateTime local = after.toLocalTime();
-    const QDateTime today(local.date(), QTime(hour, minute));
-    return today > local ? today : QDateTime(local.date().addDays(1), QTime(hour, minute));
+    const QDateTime today = atClockTime(local.date(), hour, minute);
+    return today > local ? today : atClockTime(local.date().addDays(1), hour, minute);
 }
 
 NotificationCenter::NotificationCenter(QString storePath, Scheduler& scheduler,

@@ -109,3 +109,50 @@ TEST_F(NotificationCenterTest, InvalidTimeIsIgnored) {
     EXPECT_TRUE(center->pendingRequests().isEmpty());
 }
 } // namespace
+
+namespace {
+// A zone with a spring change, as POSIX rules (no zone files needed): 02:00 → 03:00 on the last
+// Sunday of March, 2025-03-30.
+class CentralEuropeanTime {
+public:
+    CentralEuropeanTime() : had_(qEnvironmentVariableIsSet("TZ")), zone_(qgetenv("TZ")) {
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+    ~CentralEuropeanTime() {
+        if (had_)
+            qputenv("TZ", zone_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray zone_;
+};
+
+TEST(NextCalendarOccurrence, ATimeTheClockSkipsComesJustAfterTheJumpNeverAtOnce) {
+    CentralEuropeanTime zone;
+    struct Case {
+        const char* after; // UTC
+        int hour, minute;
+        const char* expected; // UTC
+    } cases[] = {
+        {"2025-03-29T21:00:00Z", 2, 30, "2025-03-30T01:30:00Z"}, // 03:30 CEST: the skipped 02:30
+        {"2025-03-29T21:00:00Z", 2, 0, "2025-03-30T01:00:00Z"},  // 03:00 CEST, the jump itself
+        {"2025-03-29T21:00:00Z", 7, 0, "2025-03-30T05:00:00Z"},  // 07:00 CEST
+        {"2025-03-29T21:00:00Z", 1, 59, "2025-03-30T00:59:00Z"}, // 01:59 CET, before the jump
+        {"2025-03-30T01:45:00Z", 2, 30, "2025-03-31T00:30:00Z"}, // after it: the next day's 02:30
+        {"2025-03-28T21:00:00Z", 2, 30, "2025-03-29T01:30:00Z"}, // an ordinary night: 02:30 CET
+    };
+    for (const auto& c : cases) {
+        const QDateTime after = QDateTime::fromString(QString::fromLatin1(c.after), Qt::ISODate);
+        SCOPED_TRACE(c.after);
+        const QDateTime next = nextCalendarOccurrence(c.hour, c.minute, after);
+        ASSERT_TRUE(next.isValid());
+        EXPECT_GT(next, after);
+        EXPECT_EQ(next.toUTC().toString(Qt::ISODate), QString::fromLatin1(c.expected));
+    }
+}
+} // namespace
