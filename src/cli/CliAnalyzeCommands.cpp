@@ -285,12 +285,12 @@ private:
             topLabel = classifier_->topLabel();
             topConfidence = QString::asprintf("%.3f", double(classifier_->topConfidence()));
         }
+        // One pass over the pattern: a "%2" in the file's name must stay as it is.
         out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
-                .arg(csvField(path_))
-                .arg(index_)
-                .arg(QString::number(double(index_) * double(segmentLength_) / rate_, 'f', 3))
-                .arg(rawValue(verdict.snoreLevel), rawValue(verdict.breathLabel))
-                .arg(QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel),
+                .arg(csvField(path_), QString::number(index_),
+                     QString::number(double(index_) * double(segmentLength_) / rate_, 'f', 3),
+                     rawValue(verdict.snoreLevel), rawValue(verdict.breathLabel),
+                     QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel),
                      topConfidence));
         ++index_;
     }

@@ -125,6 +125,18 @@ TEST_F(CliBadInput, ClassifyAfterAMissingOrBrokenFileGivesTheSameRows) {
     }
 }
 
+// The file's name is printed as it is on every row, whatever it holds.
+TEST_F(CliBadInput, ClassifyRowsNameTheFileAsItIsNamed) {
+    const QString wav = cli_.demoNight(S("n%2x%1, \"y\".wav"), 0.004, 0.5);
+    const CliRun r = cli_.run({S("classify"), wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList rows = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    ASSERT_GE(rows.size(), 2);
+    const QString quoted = QLatin1Char('"') + QString(wav).replace(S("\""), S("\"\"")) + S("\",");
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].startsWith(quoted + QString::number(i) + QLatin1Char(','))) << rows[i].toStdString();
+}
+
 // An id is exactly one UUID: a longer text that starts with one names no night.
 TEST_F(CliBadInput, DeleteRefusesAnythingButOneId) {
     importNights({backupNight(kIdA), backupNight(kIdB)});
