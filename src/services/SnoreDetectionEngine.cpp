@@ -55,7 +55,7 @@ constexpr float kLowBreathingRatio = 0.1f, kReducedBreathingRatio = 0.3f;
 QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const ClassifierEvidence& e) {
     switch (rule) {
     case HeuristicRule::fusion:
-        return QString::asprintf("apple+heuristic(%.0f%%)", double(e.confidence) * 100.0);
+        return QString::asprintf("apple+heuristic(%.0f%%)", double(e.confidence * 100.0f));
     case HeuristicRule::primaryBand:
         return QString::asprintf("heuristic_primary(pr=%.2f,ff=%.1f)", double(f.primaryRatio),
                                  double(f.formFactor));
@@ -211,7 +211,7 @@ SegmentClassification SnoreDetectionEngine::classifyByClassifier(const Classifie
                                                                  SegmentClassification result) {
     result.snoreLevel = classifySnoreLevelML(e.confidence, dBFS);
     updateHistory(dBFS);
-    const QString reason = QString::asprintf("apple_ml(%.0f%%)", double(e.confidence) * 100.0);
+    const QString reason = QString::asprintf("apple_ml(%.0f%%)", double(e.confidence * 100.0f));
     logger_.info(snoreLine(reason, dBFS, result.energydB, result.snoreLevel));
     return result;
 }
