@@ -61,6 +61,10 @@ std::optional<QString> AudioRecordingService::startRecording(const QUuid& sessio
         return error.isEmpty() ? QStringLiteral("no audio input device") : error;
     if (!(input->sampleRate() > 0))
         return QStringLiteral("the audio input reports no sample rate");
+    if (input->sampleRate() < kMinimumSampleRate)
+        return QStringLiteral("the audio input's sample rate of %1 Hz is too low (at least %2 Hz)")
+            .arg(input->sampleRate())
+            .arg(kMinimumSampleRate);
     actualSampleRate_ = input->sampleRate();
     emit sampleRateChanged();
     logger_.info(QStringLiteral("Recording started. sampleRate=%1, mode=%2, sessionID=%3")
@@ -168,9 +172,9 @@ void AudioRecordingService::setElapsed(double seconds) {
 // ---- buffer processing (delivery thread) ----------------------------------------------------
 
 void AudioRecordingService::resetAnalysis(double sampleRate) {
-    segmentLength_ = std::size_t(std::floor(sampleRate * kSegmentSeconds));
+    segmentLength_ = std::max<std::size_t>(1, std::size_t(std::floor(sampleRate * kSegmentSeconds)));
     for (SegmentSlot& slot : slots_) {
-        slot.samples.assign(segmentLength_ + kMaxChunk, 0.0f);
+        slot.samples.assign(segmentLength_, 0.0f);
         slot.count = 0;
         slot.filled.store(false);
     }
@@ -198,29 +202,34 @@ void AudioRecordingService::processBuffer(const float* samples, int frameCount) 
             processChunk(samples + pos, std::min(kMaxChunk, frameCount - pos));
 }
 
+// The samples are cut at every segment boundary they cross, so a slot never holds more than one
+// segment: below 819.2 Hz a segment is shorter than a buffer, and one buffer then completes
+// several segments instead of leaving a backlog that grows with every buffer.
 void AudioRecordingService::processChunk(const float* samples, int frameCount) {
     const float rms = dsp::rms(samples, std::size_t(frameCount));
     const float db = dsp::dbfsFromRms(rms);
     pushMeter(std::clamp(rms * kMeterGain, 0.0f, 1.0f), db);
 
-    SegmentSlot& slot = slots_[std::size_t(writeSlot_)];
-    std::memcpy(slot.samples.data() + slot.count, samples, std::size_t(frameCount) * sizeof(float));
-    slot.count += std::size_t(frameCount);
-    if (slot.count < segmentLength_)
-        return;
-    const std::size_t rest = slot.count - segmentLength_;
+    const std::size_t total = std::size_t(frameCount);
+    for (std::size_t pos = 0; pos < total;) {
+        SegmentSlot& slot = slots_[std::size_t(writeSlot_)];
+        const std::size_t take = std::min(total - pos, segmentLength_ - slot.count);
+        std::memcpy(slot.samples.data() + slot.count, samples + pos, take * sizeof(float));
+        slot.count += take;
+        pos += take;
+        if (slot.count == segmentLength_)
+            completeSegment(slot, db);
+    }
+}
+
+void AudioRecordingService::completeSegment(SegmentSlot& slot, float db) {
     const int next = (writeSlot_ + 1) % kSegmentSlots;
-    SegmentSlot& nextSlot = slots_[std::size_t(next)];
-    if (nextSlot.filled.load(std::memory_order_acquire)) {
+    if (slots_[std::size_t(next)].filled.load(std::memory_order_acquire)) {
         // The owner thread is kSegmentSlots segments behind: drop this segment rather than wait.
         droppedSegments_.fetch_add(1, std::memory_order_relaxed);
-        std::memmove(slot.samples.data(), slot.samples.data() + segmentLength_, rest * sizeof(float));
-        slot.count = rest;
+        slot.count = 0;
         return;
     }
-    std::memcpy(nextSlot.samples.data(), slot.samples.data() + segmentLength_, rest * sizeof(float));
-    nextSlot.count = rest;
-    slot.count = segmentLength_;
     slot.db = db;
     slot.filled.store(true, std::memory_order_release);
     writeSlot_ = next;
@@ -234,10 +243,15 @@ void AudioRecordingService::pushMeter(float level, float db) {
     meterHead_.store(head + 1, std::memory_order_release);
 }
 
+// Room for every segment the next buffer may complete (more than one below 819.2 Hz).
 bool AudioRecordingService::readyForBuffer() const {
-    const int next = (writeSlot_ + 1) % kSegmentSlots;
+    const std::size_t completes =
+        std::min<std::size_t>(AudioInput::kBufferFrames / segmentLength_ + 1, kSegmentSlots - 1);
+    for (std::size_t k = 1; k <= completes; ++k)
+        if (slots_[(std::size_t(writeSlot_) + k) % kSegmentSlots].filled.load(std::memory_order_acquire))
+            return false;
     const std::uint32_t queued = meterHead_.load(std::memory_order_relaxed) - meterTail_.load(std::memory_order_acquire);
-    return !slots_[std::size_t(next)].filled.load(std::memory_order_acquire) && queued + 8 < kMeterSlots;
+    return queued + 8 < kMeterSlots;
 }
 
 void AudioRecordingService::notifyOwner() { wakeUp_->notify(); }

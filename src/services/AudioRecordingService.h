@@ -52,6 +52,10 @@ public:
     static constexpr int kMaxWaveformSamples = 200;
     static constexpr double kPreferredSampleRate = 22050;
     static constexpr float kSilentDB = -160;
+    /// Lowest input rate accepted, in Hz: below it a 5-second segment holds fewer than 500
+    /// samples (no sound worth analysing), and one 4096-frame buffer would complete more
+    /// segments than the queue to the owner thread holds.
+    static constexpr double kMinimumSampleRate = 100;
 
     /// sink may be null (buffers then go nowhere); none of the references are owned.
     AudioRecordingService(InputFactory inputFactory, AudioBufferSink* sink, Scheduler& scheduler,
@@ -66,7 +70,7 @@ public:
     void setInputFactory(InputFactory factory) { inputFactory_ = std::move(factory); }
 
     /// Starts the night's capture. Returns the error (no input device, folder not creatable,
-    /// device refused) or nothing on success. Without a documents directory it returns nothing
+    /// device refused, a rate below kMinimumSampleRate) or nothing on success. Without a documents directory it returns nothing
     /// and does not record (isRecording stays false).
     std::optional<QString> startRecording(const QUuid& sessionID, RecordingMode mode, SegmentCallback onSegment);
     void pauseRecording();
@@ -125,14 +129,14 @@ private:
     /// A minute of finished segments waiting for the owner thread, plus the one being filled.
     static constexpr int kSegmentSlots = 13;
     static constexpr int kMeterSlots = 1024;
-    static constexpr int kMaxChunk = 16384; ///< larger buffers are processed in pieces
+    static constexpr int kMaxChunk = 16384; ///< larger buffers are measured in pieces, a meter value each
 
     struct Meter {
         float level;
         float db;
     };
     struct SegmentSlot {
-        std::vector<float> samples; ///< capacity segmentLength_ + kMaxChunk
+        std::vector<float> samples; ///< exactly segmentLength_ samples
         std::size_t count = 0;
         float db = 0;
         std::atomic<bool> filled{false};
@@ -141,6 +145,7 @@ private:
     void consumeBuffer(const float* samples, int frameCount, std::int64_t sampleTime) override;
     bool readyForBuffer() const override;
     void processChunk(const float* samples, int frameCount);
+    void completeSegment(SegmentSlot& slot, float db);
     void pushMeter(float level, float db);
     void notifyOwner();
     void publishMeters();

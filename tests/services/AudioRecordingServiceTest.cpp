@@ -122,6 +122,48 @@ TEST_F(AudioRecordingServiceTest, SegmentLengthIsTheWholePartOfFiveSecondsAtTheR
     EXPECT_EQ(segments[0].samples.size(), 220503u);
 }
 
+// Below 819.2 Hz a segment is shorter than a 4096-frame buffer, so one buffer may complete two
+// segments: each must still be exactly N samples, with no gap, no overlap and no backlog.
+TEST_F(AudioRecordingServiceTest, EverySegmentIsWholeAndContiguousAtAnyRate) {
+    const struct {
+        double rate;
+        std::size_t length;
+    } cases[] = {{400, 2000}, {800, 4000}, {819, 4095}, {820, 4100}, {8000, 40000}, {22050, 110250}};
+    for (const auto& c : cases) {
+        rate = c.rate;
+        segments.clear();
+        next = 0;
+        ASSERT_EQ(start(), std::nullopt) << c.rate;
+        const int buffers = int(12 * c.length / 4096) + 3; // about twelve segments' worth
+        deliverRamp(buffers);
+        const std::size_t expected = std::size_t(buffers) * 4096 / c.length;
+        ASSERT_EQ(segments.size(), expected) << c.rate;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            ASSERT_EQ(segments[i].samples.size(), c.length) << c.rate << " #" << i;
+            ASSERT_FLOAT_EQ(segments[i].samples.front(), float(i * c.length) * 1e-7f) << c.rate << " #" << i;
+            ASSERT_FLOAT_EQ(segments[i].samples.back(), float((i + 1) * c.length - 1) * 1e-7f) << c.rate;
+        }
+        EXPECT_EQ(service->droppedSegments(), 0) << c.rate;
+        service->stopRecording();
+    }
+}
+
+// A 5-second segment of a few hundred samples is no audio to analyse; such an input is refused.
+TEST_F(AudioRecordingServiceTest, ARateBelow100HzIsRefusedAtStart) {
+    for (double low : {0.1, 20.0, 99.9}) {
+        rate = low;
+        const auto error = start();
+        ASSERT_TRUE(error.has_value()) << low;
+        EXPECT_TRUE(error->contains("too low")) << error->toStdString();
+        EXPECT_FALSE(service->isRecording());
+    }
+    rate = 100;
+    EXPECT_EQ(start(), std::nullopt);
+    deliverRamp(3); // 12,288 samples: 24 segments of 500 in three buffers
+    EXPECT_EQ(segments.size(), 24u);
+    EXPECT_EQ(service->droppedSegments(), 0);
+}
+
 TEST_F(AudioRecordingServiceTest, MetersFollowEachBufferAndTheWaveformKeepsTheLast200) {
     ASSERT_EQ(start(), std::nullopt);
     for (int b = 0; b < 250; ++b)
