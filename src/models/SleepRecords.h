@@ -154,7 +154,7 @@ public:
     float totalSleepMinutes() const;
     /// "%dh %02dmin" / "%dч %02dмин"; "--:--" while endDate is absent.
     QString formattedDuration() const;
-    /// The same in a fixed language (the Russian-only report).
+    /// The same in a fixed language.
     QString formattedDuration(bool english) const;
     /// Minutes per level (count × 5 s ÷ 60), an entry for each of the six levels.
     std::array<float, 6> snoreMinutesByLevel();

@@ -116,7 +116,7 @@ QString ExportService::generateSessionReport(SleepSession& session) const {
     const auto& f = session.fields();
     QString text = QStringLiteral("Отчёт о сне\n============\nДата: ") +
                    russianLongDateShortTime(f.startDate);
-    text += QStringLiteral("\nДлительность: ") + session.formattedDuration(false);
+    text += QStringLiteral("\nДлительность: ") + session.formattedDuration();
     text += QStringLiteral("\n\nSnore Score: ") + fixedDecimal(f.snoreScore, 0);
     text += QStringLiteral("\nBreathFlow Score: ") + fixedDecimal(f.breathFlowScore, 0);
     text += QStringLiteral("%\nBDI: ") + fixedDecimal(f.bdi, 1);

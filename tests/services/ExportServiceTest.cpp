@@ -110,10 +110,11 @@ TEST_F(ExportServiceTest, ReportOfTheExampleNight) {
     night->setBreathingRate(14);
     night->setNotes(QString());
     EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_example.txt"));
-    // The report is Russian whatever the app's language.
+    // The report is Russian whatever the app's language, but for the duration, which follows it.
     const QString language = AppSettings::shared().appLanguage();
     AppSettings::shared().setAppLanguage("en");
-    EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(), exportFixture("report_example.txt"));
+    EXPECT_EQ(service_.generateSessionReport(*night).toUtf8(),
+              exportFixture("report_example.txt").replace("7ч 05мин", "7h 05min"));
     AppSettings::shared().setAppLanguage(language);
 }
 
