@@ -85,6 +85,8 @@ QString AudioFileBrowser::durationText() const {
 }
 
 void AudioFileBrowser::loadFiles() {
+    if (deletingAll_)
+        return; // a listing now would show the tree half removed
     auto token = std::make_shared<int>(0);
     loadToken_ = token;
     loading_ = true;
@@ -280,10 +282,21 @@ void AudioFileBrowser::deleteFile(const QString& fileId) {
     loadFiles();
 }
 
+// The worker gets the root's path alone; the listing that follows shows what is left.
 void AudioFileBrowser::deleteAllAudio() {
     stopPlayback();
     const QString root = audioRoot();
-    if (!root.isEmpty())
-        QDir(root).removeRecursively();
-    loadFiles();
+    if (deletingAll_ || root.isEmpty()) {
+        loadFiles();
+        return;
+    }
+    deletingAll_ = true;
+    loadToken_.reset(); // a listing under way would show the tree as it was
+    loading_ = true;
+    emit loadingChanged();
+    runOffMainThread(this, [root] { return QDir(root).removeRecursively(); },
+                     [](AudioFileBrowser* self, bool) {
+                         self->deletingAll_ = false;
+                         self->loadFiles();
+                     });
 }

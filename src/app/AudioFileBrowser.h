@@ -1,8 +1,9 @@
 #pragma once
 // The audio-file browser: the night folders of the session audio tree, largest first; the files of
 // the one expanded folder with sizes and durations; one file playing at a time with its progress,
-// seeking and 5-second skips; deleting single files or the whole tree. Listing and durations are
-// read on worker threads and posted back, so a tree of thousands of clips never holds a frame.
+// seeking and 5-second skips; deleting single files or the whole tree. Listing, durations and
+// deleting the tree run on worker threads and are posted back, so a tree of thousands of clips
+// never holds a frame.
 #include "viewmodels/AudioSessionListing.h"
 #include <QHash>
 #include <QObject>
@@ -44,7 +45,7 @@ public:
     QString currentTimeText() const;
     QString durationText() const;
 
-    /// Lists the tree again (on a worker).
+    /// Lists the tree again (on a worker); while deleteAllAudio() runs, its own listing follows.
     Q_INVOKABLE void loadFiles();
     /// Expands the folder, or collapses it when it is the expanded one.
     Q_INVOKABLE void toggleExpanded(const QString& sessionId);
@@ -57,7 +58,8 @@ public:
     /// Moves the playing file by `seconds`, kept within the file.
     Q_INVOKABLE void skip(double seconds);
     Q_INVOKABLE void deleteFile(const QString& fileId);
-    /// Removes the whole audio tree, without asking.
+    /// Removes the whole audio tree, without asking, on a worker, then lists it again: `loading`
+    /// from the call until that listing is in. A call while the tree is being removed does nothing.
     Q_INVOKABLE void deleteAllAudio();
 
     static constexpr double kTickSeconds = 0.1;
@@ -84,6 +86,7 @@ private:
     QHash<QString, double> durations_;   ///< read so far, by file id
     QHash<QString, bool> durationsRead_; ///< folders whose durations are in
     bool loading_ = false;
+    bool deletingAll_ = false;
     QString expanded_;
     std::unique_ptr<AudioPlayer> player_;
     QString playingFile_;

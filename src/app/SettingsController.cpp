@@ -130,10 +130,34 @@ void SettingsController::setStorageUsed(double mb) {
     emit storageChanged();
 }
 
+// The store is the main thread's and its part is quick; removing the folders of months of nights
+// is not, so a worker does it from copies of the paths alone and the figure is measured after.
 void SettingsController::cleanupOldAudio() {
-    if (ModelContext* context = AppContext::current().mainContext)
-        ::cleanupOldAudio(*context, AppContext::current().deleteSessionAudio);
-    refreshStorage();
+    if (cleaningUp_)
+        return; // the clean-up under way covers this press too
+    ModelContext* context = AppContext::current().mainContext;
+    const auto nights = context ? detachOldAudio(*context) : std::nullopt;
+    const auto root = SessionAudioStorage(AppLogger::shared()).sessionAudioDirectory();
+    if (!nights || !root) {
+        refreshStorage();
+        return;
+    }
+    setCleaningUp(true);
+    runOffMainThread(this,
+                     [root = *root, nights = *nights] {
+                         SessionAudioStorage::deleteSessionFolders(root, nights);
+                         return int(nights.size());
+                     },
+                     [](SettingsController* self, int count) {
+                         self->setCleaningUp(false);
+                         emit self->oldAudioDeleted(count);
+                         self->refreshStorage();
+                     });
+}
+
+void SettingsController::setCleaningUp(bool running) {
+    cleaningUp_ = running;
+    emit cleaningUpChanged();
 }
 
 void SettingsController::setReminderEnabled(bool enabled) {

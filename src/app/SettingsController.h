@@ -19,6 +19,8 @@ class SettingsController : public QObject {
     Q_PROPERTY(double storageFraction READ storageFraction NOTIFY storageChanged FINAL)
     Q_PROPERTY(bool storageNearLimit READ storageNearLimit NOTIFY storageChanged FINAL)
     Q_PROPERTY(bool storageAlmostFull READ storageAlmostFull NOTIFY storageChanged FINAL)
+    /// While cleanupOldAudio()'s folders are being removed.
+    Q_PROPERTY(bool cleaningUp READ cleaningUp NOTIFY cleaningUpChanged FINAL)
     /// [{value, label}] for 500 MB … 5 GB and unlimited.
     Q_PROPERTY(QVariantList storageLimits READ storageLimits NOTIFY textsChanged FINAL)
     Q_PROPERTY(bool hasBmi READ hasBmi NOTIFY textsChanged FINAL)
@@ -47,6 +49,7 @@ public:
     double storageFraction() const;
     bool storageNearLimit() const;
     bool storageAlmostFull() const;
+    bool cleaningUp() const { return cleaningUp_; }
     QVariantList storageLimits() const;
     bool hasBmi() const;
     QString formattedBmi() const;
@@ -64,7 +67,9 @@ public:
 
     /// Measures the audio storage on a worker; storageChanged() when the figure is in.
     Q_INVOKABLE void refreshStorage();
-    /// Deletes the audio of every night but the newest (see StorageCleanup.h), then re-measures.
+    /// Deletes the audio of every night but the newest (see StorageCleanup.h): the clip records
+    /// at once, the folders on a worker; oldAudioDeleted() when they are gone, then re-measures.
+    /// A call while the folders are still being removed does nothing.
     Q_INVOKABLE void cleanupOldAudio();
     /// The reminder switch: on asks for permission and schedules at the stored time; off removes
     /// the pending reminder.
@@ -81,11 +86,16 @@ public:
 signals:
     void storageChanged();
     void textsChanged();
+    void cleaningUpChanged();
+    /// The audio folders of these many nights are gone.
+    void oldAudioDeleted(int nights);
 
 private:
     HealthKitService& health() const;
     void setStorageUsed(double mb);
+    void setCleaningUp(bool running);
 
     double storageUsedMB_ = 0;
+    bool cleaningUp_ = false;
     std::shared_ptr<int> measureToken_;
 };

@@ -64,9 +64,15 @@ std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float*
 
 void SessionAudioStorage::deleteSessionAudio(const QUuid& sessionID) {
     const std::optional<QString> root = sessionAudioDirectory();
-    if (!root)
-        return;
-    QDir(QDir(*root).filePath(folderName(sessionID))).removeRecursively();
+    if (root)
+        deleteSessionFolders(*root, {sessionID});
+}
+
+void SessionAudioStorage::deleteSessionFolders(const QString& root,
+                                               const std::vector<QUuid>& sessionIDs) {
+    const QDir dir(root);
+    for (const QUuid& id : sessionIDs)
+        QDir(dir.filePath(folderName(id))).removeRecursively();
 }
 
 double SessionAudioStorage::storageUsedMB() const {

@@ -2,7 +2,7 @@
 // The folder tree that holds every night's audio: documents/"AudioSessions"/<NIGHT-UUID>/clip_T.m4a.
 // Clips are AAC in .m4a (mono, 64 kb/s, the samples' own rate), written under a temporary name and
 // renamed into place when complete. Every failure ends in an absent result; only write failures are
-// logged. Used on the main thread.
+// logged. Used on the main thread, except deleteSessionFolders, which a worker may run.
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -35,6 +35,9 @@ public:
     }
     /// Removes the night's folder with everything in it; missing folders are ignored.
     void deleteSessionAudio(const QUuid& sessionID);
+    /// Removes these nights' folders below root (a sessionAudioDirectory() read beforehand);
+    /// missing folders are ignored. Only the file system is touched, so any thread may call it.
+    static void deleteSessionFolders(const QString& root, const std::vector<QUuid>& sessionIDs);
     /// Total size of all files under the root in mebibytes; 0 when the root is missing.
     double storageUsedMB() const;
 

@@ -232,11 +232,16 @@ TestCase {
         compare(screen.deleteConfirm.title, "Delete old audio?")
         mouseClick(Util.findByName(screen.deleteConfirm.footer, "deleteConfirmDelete"))
         compare(TestHooks.storedNightCount(), data.nights, "night records stay")
-        for (let i = 0; i < ids.length; ++i) {
-            const kept = data.nights > 1 && i === ids.length - 1
-            compare(TestHooks.clipRecordCount(ids[i]), kept ? 2 : 0, "clip records of night " + i)
-            compare(TestHooks.audioFileExists(ids[i], "clip_0.m4a"), kept, "protected clip of night " + i)
-        }
+        const kept = i => data.nights > 1 && i === ids.length - 1
+        for (let i = 0; i < ids.length; ++i)
+            compare(TestHooks.clipRecordCount(ids[i]), kept(i) ? 2 : 0, "clip records of night " + i)
+        // The files go on a worker, the old nights' folders one by one.
+        for (let i = 0; i < ids.length; ++i)
+            if (!kept(i))
+                tryVerify(() => !TestHooks.audioFileExists(ids[i], "clip_0.m4a"), 5000,
+                          "protected clip of night " + i)
+        verify(TestHooks.audioFileExists(ids[ids.length - 1], "clip_0.m4a") === kept(ids.length - 1),
+               "the newest night's clip")
         if (data.nights === 1)
             tryCompare(find(screen, "storageUsedValue"), "text", "0.0 MB")
     }

@@ -13,8 +13,6 @@ protected:
         EXPECT_TRUE(context().save());
         return night;
     }
-    QList<QUuid> deleted;
-    SessionAudioDeleter deleter = [this](const QUuid& id) { deleted.append(id); };
 };
 } // namespace
 
@@ -23,8 +21,9 @@ TEST_F(StorageCleanupTest, ThreeNightsKeepOnlyTheNewestNightsAudio) {
     SessionPtr middle = nightWithClip(11);
     SessionPtr newest = nightWithClip(12);
     SessionPtr oldest = nightWithClip(10);
-    ASSERT_TRUE(cleanupOldAudio(context(), deleter));
-    EXPECT_EQ(deleted, (QList<QUuid>{oldest->id(), middle->id()}));
+    const auto deleted = detachOldAudio(context());
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(*deleted, (std::vector<QUuid>{oldest->id(), middle->id()}));
     EXPECT_TRUE(oldest->audioSamples().empty());
     EXPECT_TRUE(middle->audioSamples().empty());
     EXPECT_EQ(newest->audioSamples().size(), 1u);
@@ -36,8 +35,9 @@ TEST_F(StorageCleanupTest, ThreeNightsKeepOnlyTheNewestNightsAudio) {
 
 TEST_F(StorageCleanupTest, ASingleNightLosesItsAudioToo) {
     SessionPtr only = nightWithClip(10);
-    ASSERT_TRUE(cleanupOldAudio(context(), deleter));
-    EXPECT_EQ(deleted, QList<QUuid>{only->id()});
+    const auto deleted = detachOldAudio(context());
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(*deleted, std::vector<QUuid>{only->id()});
     EXPECT_TRUE(only->audioSamples().empty());
     EXPECT_FALSE(context().hasChanges()) << "saved";
 }
