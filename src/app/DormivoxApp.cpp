@@ -68,7 +68,7 @@ void DormivoxApp::watchLifecycle() {
                              recordViewModel_.autoSaveSession();
                      });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &recordViewModel_,
-                     [this] { recordViewModel_.autoSaveSession(); });
+                     [this] { recordViewModel_.saveBeforeQuit(); });
     QObject::connect(&termination_, &TerminationSignals::terminationRequested, qApp,
                      [] { QCoreApplication::quit(); });
 }

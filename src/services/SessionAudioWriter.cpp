@@ -65,6 +65,16 @@ void SessionAudioWriter::waitForIdle() {
     deliverOutcomes();
 }
 
+bool SessionAudioWriter::waitForIdle(std::chrono::milliseconds timeout) {
+    bool idle = false;
+    {
+        std::unique_lock lock(mutex_);
+        idle = idle_.wait_for(lock, timeout, [this] { return jobs_.empty() && !busy_; });
+    }
+    deliverOutcomes();
+    return idle;
+}
+
 void SessionAudioWriter::waitForBacklog(std::size_t jobs) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return jobs_.size() <= jobs; });

@@ -10,6 +10,7 @@
 #include "services/SessionAudioStorage.h"
 #include <QObject>
 #include <QUuid>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -50,6 +51,9 @@ public:
 
     /// Blocks until everything asked so far is written, then hands the outcomes out.
     void waitForIdle();
+    /// The same, waiting at most timeout; the outcomes ready by then are handed out. False when
+    /// writes were still running.
+    bool waitForIdle(std::chrono::milliseconds timeout);
     /// Blocks while more than this many writes wait: a night replayed faster than real time
     /// keeps pace with the writer instead of queueing its audio in memory.
     void waitForBacklog(std::size_t jobs);

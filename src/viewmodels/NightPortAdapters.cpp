@@ -18,6 +18,10 @@ std::optional<QString> CaptureAdapter::startRecording(const QUuid& sessionID, Re
     return service_.startRecording(sessionID, mode, std::move(onSegment));
 }
 
+bool CaptureAdapter::waitForClipWrites(double seconds) {
+    return service_.audioWriter().waitForIdle(std::chrono::milliseconds(qint64(seconds * 1000)));
+}
+
 void SleepSoundAdapter::play(const QString& soundscapeId) { player_.play(soundscapeId); }
 void SleepSoundAdapter::fadeOut(double seconds) { player_.fadeOut(seconds); }
 void SleepSoundAdapter::stop() { player_.stop(); }

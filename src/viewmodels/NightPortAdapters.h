@@ -28,6 +28,7 @@ public:
         service_.audioWriter().appendToEpisode(episode, std::move(samples));
     }
     void finishEpisode(ClipTicket episode) override { service_.audioWriter().finishEpisode(episode); }
+    bool waitForClipWrites(double seconds) override;
 
 private:
     AudioRecordingService& service_;

@@ -34,6 +34,10 @@ public:
     virtual ClipTicket beginEpisode(double sampleRate, const QUuid& sessionID, double timestamp) = 0;
     virtual void appendToEpisode(ClipTicket episode, std::vector<float> samples) = 0;
     virtual void finishEpisode(ClipTicket episode) = 0;
+    /// Blocks until the clips and episodes asked for so far are written, at most `seconds`, and
+    /// delivers the outcomes ready by then (clipWritten, before it returns). False when time ran
+    /// out first.
+    virtual bool waitForClipWrites(double seconds) = 0;
 signals:
     void elapsedTimeChanged(double seconds);
     void currentLevelChanged(float level);

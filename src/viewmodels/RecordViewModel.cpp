@@ -574,3 +574,16 @@ void RecordViewModel::autoSaveSession() {
                         .arg(night.audioSamples().size())
                         .arg(printfFormat("%.0f", night.sleepQuality())));
 }
+
+// Without the wait, files asked for just before the quit would be written, or cut off, after the
+// last save and never be linked to their night.
+void RecordViewModel::saveBeforeQuit() {
+    if (isWritingAudio()) {
+        const std::size_t asked = pendingClips_.size();
+        if (!c_.capture->waitForClipWrites(kQuitWriteWaitSeconds))
+            c_.logger->warn(QStringLiteral("Quit before %1 of %2 clip writes finished")
+                                .arg(pendingClips_.size())
+                                .arg(asked));
+    }
+    autoSaveSession();
+}

@@ -57,6 +57,8 @@ public:
     static constexpr double kEpisodeGapThreshold = 60;
     /// Longest episode, in seconds of audio; longer snoring is written in pieces.
     static constexpr double kMaxEpisodeSeconds = 600;
+    /// Longest wait for the clip writer when the app quits, in seconds.
+    static constexpr double kQuitWriteWaitSeconds = 3;
 
     explicit RecordViewModel(Collaborators collaborators, QObject* parent = nullptr);
     ~RecordViewModel() override;
@@ -71,6 +73,10 @@ public:
     Q_INVOKABLE void wakeScreenTemporarily();
     /// The app is about to become inactive or hidden, or to quit.
     Q_INVOKABLE void autoSaveSession();
+    /// The app is about to quit: the clips and episodes already handed to the writer are waited
+    /// for (at most kQuitWriteWaitSeconds) so that they join their night, then the night is
+    /// auto-saved. A stopped night whose last files come in then is saved again with them.
+    void saveBeforeQuit();
 
     /// A classified segment joins the night (its record, and its audio as the mode asks).
     void processSegment(const SegmentClassification& verdict, CapturedSegment segment);

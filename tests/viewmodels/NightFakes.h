@@ -37,6 +37,13 @@ public:
         writes.push_back({episode.samples, episode.rate, episode.timestamp});
         queued.push_back({ticket, episode.timestamp, failWrites});
     }
+    /// Delivers the outcomes, unless the writes are stuck.
+    bool waitForClipWrites(double seconds) override {
+        waitedSeconds.push_back(seconds);
+        if (!stuckWrites)
+            finishWrites();
+        return !stuckWrites;
+    }
     /// The writer's outcomes of everything asked so far arrive.
     void finishWrites() {
         const auto done = std::exchange(queued, {});
@@ -72,6 +79,8 @@ public:
     ClipTicket lastTicket = 0;
     std::optional<QString> failWith;
     bool failWrites = false;
+    bool stuckWrites = false; ///< waitForClipWrites times out
+    std::vector<double> waitedSeconds;
     bool recording = false;
     int starts = 0, pauses = 0, resumes = 0, stops = 0;
     RecordingMode startedMode = RecordingMode::snoreOnly;

@@ -18,15 +18,15 @@ struct StopCase {
     std::vector<float> storedDurations;
 };
 
-class StopWithAQueuedSegment : public ::testing::TestWithParam<StopCase> {
+class RealCaptureNight : public ::testing::Test {
 protected:
-    StopWithAQueuedSegment()
+    RealCaptureNight()
         : settings(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat)),
           logger(dir.filePath("app_log.txt")), scheduler(QDateTime(QDate(2025, 3, 12), QTime(23, 0))),
           container(ModelContainer::openInMemory()) {
         setDocumentsDirectory(dir.path());
     }
-    ~StopWithAQueuedSegment() override { setDocumentsDirectory({}); }
+    ~RealCaptureNight() override { setDocumentsDirectory({}); }
 
     void deliverSegment() {
         const std::vector<float> buffer(4000, 0.2f);
@@ -53,6 +53,8 @@ protected:
     FakeScreen screen;
     RecordViewModel vm{{&capture, &analyzer, &sound, &alarm, &screen, &settings, &logger, &scheduler}};
 };
+
+class StopWithAQueuedSegment : public RealCaptureNight, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopWithAQueuedSegment, KeepsThatSegmentsAudio) {
     settings.setRecordingMode(GetParam().mode);
@@ -84,4 +86,21 @@ TEST_P(StopWithAQueuedSegment, KeepsThatSegmentsAudio) {
 INSTANTIATE_TEST_SUITE_P(Modes, StopWithAQueuedSegment,
                          ::testing::Values(StopCase{"Snore Episodes", {10.f}},
                                            StopCase{"Snore Only", {5.f, 5.f}}));
+// The clip of the last segment is still being encoded when the app quits: the quit's save has it.
+TEST_F(RealCaptureNight, QuitWaitsForTheClipBeingWritten) {
+    settings.setRecordingMode("Snore Only");
+    analyzer.script = {SnoreLevel::loud};
+    vm.setup(&container->mainContext());
+    vm.startSession();
+    scheduler.advance(5);
+    deliverSegment();
+    vm.saveBeforeQuit();
+
+    const auto nights = container->mainContext().fetchSessions().value();
+    ASSERT_EQ(nights.size(), 1u);
+    ASSERT_EQ(nights[0]->audioSamples().size(), 1u);
+    EXPECT_TRUE(QFile::exists(*nights[0]->audioSamples()[0]->fileURL()));
+    EXPECT_FALSE(vm.isWritingAudio());
+    EXPECT_EQ(vm.sessionState(), SessionState::recording()) << "the quit's save leaves the night running";
+}
 } // namespace

@@ -354,6 +354,43 @@ TEST_F(RecordViewModelTest, AutoSaveLinksOnlyNewRecordsAndOnlyWhileCapturing) {
     EXPECT_TRUE(log().contains("] Auto-saved session: segments=2, audioSamples=2, sleepQuality=60\n"));
 }
 
+// A clip asked of the writer just before the quit has not reported back yet: the quit waits for
+// it (a few seconds at most) so the last save links it, whether the night still records or was
+// already stopped.
+TEST_F(RecordViewModelTest, QuitWaitsForTheClipWritesAndSavesThemWithTheNight) {
+    const struct {
+        bool stopFirst;
+        bool stuck;
+        std::size_t storedClips;
+    } cases[] = {{false, false, 1}, {true, false, 1}, {false, true, 0}};
+    for (const auto& c : cases) {
+        settings.setRecordingMode("Snore Only");
+        capture.stuckWrites = c.stuck;
+        capture.waitedSeconds.clear();
+        vm->startSession();
+        analyzer.script.push_back(SnoreLevel::loud);
+        emit capture.elapsedTimeChanged(5);
+        capture.onSegment(-30.f, std::vector<float>(5, 0.1f), 1.0); // its clip is written, not reported
+        if (c.stopFirst)
+            vm->stopSession();
+        vm->saveBeforeQuit();
+
+        ASSERT_EQ(capture.waitedSeconds.size(), 1u);
+        EXPECT_LE(capture.waitedSeconds[0], 5.0) << "the quit is held up a few seconds at most";
+        const auto nights = storedNights();
+        const auto found = std::find(nights.begin(), nights.end(), vm->currentSession());
+        ASSERT_NE(found, nights.end()) << c.stopFirst << c.stuck;
+        const SessionPtr& night = *found;
+        EXPECT_EQ(night->segments().size(), 1u);
+        EXPECT_EQ(night->audioSamples().size(), c.storedClips) << c.stopFirst << c.stuck;
+        EXPECT_EQ(log().contains("] Quit before 1 of 1 clip writes finished\n"), c.stuck);
+        capture.stuckWrites = false;
+        vm->stopSession();
+        capture.finishWrites();
+        vm->resetSession();
+    }
+}
+
 TEST_F(RecordViewModelTest, PeriodicAutoSaveBoundsWhatACrashLoses) {
     vm->startSession();
     deliver(5, SnoreLevel::quiet);
