@@ -8,6 +8,9 @@ import Dormivox
 Column {
     id: heat
     required property var viewModel
+    /// Colours the days again after edits to the nights' scores.
+    function refresh() { ++revision }
+    property int revision: 0
     readonly property real cellWidth: (width - 6 * grid.columnSpacing) / 7
     spacing: Theme.smallSpacing
 
@@ -62,7 +65,8 @@ Column {
                 readonly property bool today: !blank && month.isSameDay(modelData, month.today)
                 readonly property bool selected: !blank && month.isSameDay(modelData, heat.viewModel.selectedDate)
                 readonly property var heatColor: {
-                    heat.viewModel.sessionCount // the colours follow every refetch
+                    heat.viewModel.sessionCount // the colours follow every refetch and edit
+                    heat.revision
                     return blank ? { "color": "clear", "opacity": 0 } : heat.viewModel.colorForDate(modelData)
                 }
                 objectName: blank ? "calendarBlank" : "calendarDay_" + modelData.getDate()

@@ -8,6 +8,8 @@ Column {
     required property var viewModel
     signal openRequested(string id)
     spacing: Theme.smallSpacing
+    /// Shows edits made to the day's nights (see HistoryRows.refresh).
+    function refresh() { nights.refresh() }
 
     Label {
         objectName: "noNightsForDay"

@@ -15,6 +15,8 @@ ListView {
     currentIndex: -1
     reuseItems: true
     model: HistoryRows { id: rows; viewModel: list.viewModel }
+    /// Shows edits made to the listed nights (see HistoryRows.refresh).
+    function refresh() { rows.refresh() }
 
     Keys.onDeletePressed: if (currentIndex >= 0) deleteRequested(rows.sessionIdAt(currentIndex))
     Keys.onReturnPressed: if (currentIndex >= 0) openRequested(rows.sessionIdAt(currentIndex))

@@ -25,6 +25,12 @@ ScreenPage {
 
     function openNight(id) { detailSheet.show(id) }
     function askDelete(id) { deleteDialog.ask(id) }
+    /// The open sheet edits the very night objects the rows show: they are re-read, not fetched.
+    function showEdits() {
+        nightList.refresh()
+        if (calendarLoader.item)
+            calendarLoader.item.refresh()
+    }
 
     toolbar: [
         ToolButton {
@@ -71,13 +77,12 @@ ScreenPage {
             Keys.onEscapePressed: focus = false
         }
 
-        // Both views keep the full size while hidden, so a switch shows the calendar already laid
-        // out (its day cells take their width from it).
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
             NightList {
+                id: nightList
                 objectName: "historyList"
                 anchors.fill: parent
                 visible: !history.showCalendarView
@@ -86,26 +91,36 @@ ScreenPage {
                 onDeleteRequested: (id) => screen.askDelete(id)
             }
 
-            Flickable {
-                objectName: "calendarView"
+            // Made anew each time the calendar is shown, so that it starts at the current month.
+            Loader {
+                id: calendarLoader
                 anchors.fill: parent
-                visible: history.showCalendarView
-                clip: true
-                contentWidth: width
-                contentHeight: calendarColumn.height + Theme.spacing
-                Column {
-                    id: calendarColumn
-                    x: Theme.spacing
-                    width: parent.width - 2 * Theme.spacing
-                    spacing: 16
-                    CalendarHeatmap {
-                        width: parent.width
-                        viewModel: history
+                active: history.showCalendarView
+                sourceComponent: Flickable {
+                    objectName: "calendarView"
+                    clip: true
+                    contentWidth: width
+                    contentHeight: calendarColumn.height + Theme.spacing
+                    function refresh() {
+                        heatmap.refresh()
+                        dayNights.refresh()
                     }
-                    DayNights {
-                        width: parent.width
-                        viewModel: history
-                        onOpenRequested: (id) => screen.openNight(id)
+                    Column {
+                        id: calendarColumn
+                        x: Theme.spacing
+                        width: parent.width - 2 * Theme.spacing
+                        spacing: 16
+                        CalendarHeatmap {
+                            id: heatmap
+                            width: parent.width
+                            viewModel: history
+                        }
+                        DayNights {
+                            id: dayNights
+                            width: parent.width
+                            viewModel: history
+                            onOpenRequested: (id) => screen.openNight(id)
+                        }
                     }
                 }
             }
@@ -124,7 +139,11 @@ ScreenPage {
         objectName: "historyShare"
         makeFile: () => Exports.allNightsCSV()
     }
-    NightDetailSheet { id: detailSheet }
+    NightDetailSheet {
+        id: detailSheet
+        onNightEdited: Qt.callLater(screen.showEdits)
+    }
+
     DeleteNightDialog {
         id: deleteDialog
         onDeleteRequested: (id, audioOnly) => history.deleteSessionById(id, audioOnly)

@@ -11,6 +11,8 @@ Rectangle {
     property string sessionId
     property bool openedAfterNight: false
     signal closed()
+    /// The night's rating, notes or scores were changed here (and saved); not sent for loading it.
+    signal edited()
     // Screen-local flags: "Adjust time" raises its flag; nothing reacts to it yet.
     property bool showExportSheet: false
     property bool showAdjustTime: false
@@ -21,6 +23,17 @@ Rectangle {
 
     ResultsViewModel { id: results; sessionId: screen.sessionId }
     SessionDetailTexts { id: nightTexts; viewModel: results }
+
+    // The controller also announces these while it loads the night, before this screen is done.
+    property bool loaded: false
+    Component.onCompleted: loaded = true
+    Connections {
+        target: results
+        enabled: screen.loaded
+        function onRestRatingChanged() { screen.edited() }
+        function onNotesChanged() { screen.edited() }
+        function onSessionChanged() { screen.edited() }
+    }
 
     Item {
         id: bar

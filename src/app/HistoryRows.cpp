@@ -18,7 +18,7 @@ void HistoryRows::setViewModel(QObject* viewModel) {
         disconnect(viewModel_, nullptr, this, nullptr);
     viewModel_ = history;
     if (history)
-        connect(history, &HistoryViewModel::listChanged, this, &HistoryRows::rebuild);
+        connect(history, &HistoryViewModel::listChanged, this, &HistoryRows::refresh);
     emit viewModelChanged();
     rebuild();
 }
@@ -49,12 +49,26 @@ std::vector<HistoryRows::Row> HistoryRows::currentRows() const {
 }
 
 void HistoryRows::rebuild() {
+    reset(currentRows());
+}
+
+void HistoryRows::reset(std::vector<Row> rows) {
     const int before = int(rows_.size());
     beginResetModel();
-    rows_ = currentRows();
+    rows_ = std::move(rows);
     endResetModel();
     if (int(rows_.size()) != before)
         emit countChanged();
+}
+
+void HistoryRows::refresh() {
+    std::vector<Row> rows = currentRows();
+    if (rows != rows_) {
+        reset(std::move(rows));
+        return;
+    }
+    if (!rows_.empty())
+        emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
 int HistoryRows::rowCount(const QModelIndex& parent) const {

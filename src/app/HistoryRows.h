@@ -45,6 +45,11 @@ public:
 
     /// Id of the night in a row ("" out of range).
     Q_INVOKABLE QString sessionIdAt(int row) const;
+    /// Searches and orders the controller's nights again, without fetching: after every change of
+    /// its list, and after edits made to the listed nights in memory (rating, notes, scores).
+    /// When every row keeps its night and place only their texts are re-read, so the view keeps
+    /// its position; otherwise the rows are reset.
+    Q_INVOKABLE void refresh();
 
 signals:
     void viewModelChanged();
@@ -55,8 +60,10 @@ private:
     struct Row {
         SessionPtr session;
         QString section;
+        bool operator==(const Row&) const = default;
     };
     void rebuild();
+    void reset(std::vector<Row> rows);
     std::vector<Row> currentRows() const;
 
     QPointer<HistoryViewModel> viewModel_;

@@ -212,6 +212,100 @@ TestCase {
         tryVerify(() => !sheet.visible)
     }
 
+    // A press outside the sheet or dragging its top bar down far enough dismisses it; a short
+    // slow drag lets it spring back. It never shows a Close button.
+    function test_detailSheetDismissedByTouch_data() {
+        return [
+            { tag: "press outside", press: true, closes: true },
+            { tag: "drag far down", drag: 300, closes: true },
+            { tag: "short drag", drag: 60, closes: false }
+        ]
+    }
+    function test_detailSheetDismissedByTouch(data) {
+        TestHooks.insertNight(1, 7, 10, 95)
+        const screen = open()
+        mouseClick(row(screen, 0))
+        const sheet = findByName(screen, "nightDetailSheet")
+        tryVerify(() => sheet.opened)
+        const detail = findByName(sheet.contentItem, "sessionDetailView")
+        verify(!findByName(detail, "closeButton").visible)
+        if (data.press) {
+            mouseClick(stage, stage.width / 2, sheet.y / 2)
+        } else {
+            const handle = findByName(sheet.contentItem, "nightSheetHandle")
+            const p = handle.mapToItem(stage, handle.width / 3, handle.height / 2)
+            mouseDrag(stage, p.x, p.y, 0, data.drag, Qt.LeftButton, Qt.NoModifier, 60)
+        }
+        if (data.closes) {
+            tryVerify(() => !sheet.visible)
+        } else {
+            tryCompare(sheet, "dragOffset", 0)
+            verify(sheet.opened)
+        }
+    }
+
+    function scrollTo(sheet, item) {
+        const scroller = findByName(sheet.contentItem, "resultsScroller")
+        scroller.contentY = Math.min(item.mapToItem(scroller.contentItem, 0, 0).y - 40,
+                                     scroller.contentHeight - scroller.height)
+        waitForRendering(scroller)
+    }
+    // What is changed in the open sheet shows at once in the night's row, card and day colour,
+    // without another fetch.
+    function test_editsInTheSheetShowAtOnceInRowsAndCalendar_data() {
+        return [ { tag: "list", calendar: false }, { tag: "calendar", calendar: true } ]
+    }
+    function test_editsInTheSheetShowAtOnceInRowsAndCalendar(data) {
+        const id = TestHooks.analyzeNight(0, 2, 7, 0.1)
+        verify(id !== "")
+        const screen = open()
+        if (data.calendar)
+            mouseClick(findByName(screen, "calendarToggle"))
+        const calendar = findByName(screen, "calendarView")
+        const r = data.calendar ? findByName(calendar, "dayNight_0") : row(screen, 0)
+        const day = data.calendar ? findByName(calendar, "calendarDay_12") : null
+        const dayColor = day ? Qt.color(day.color) : null
+        const scoreBefore = r.scoreText
+        verify(!findByName(r, "nightStars").visible)
+        mouseClick(r)
+        const sheet = findByName(screen, "nightDetailSheet")
+        tryVerify(() => sheet.opened)
+        const detail = findByName(sheet.contentItem, "sessionDetailView")
+
+        const stars = findByName(detail, "restRating")
+        scrollTo(sheet, stars)
+        mouseClick(findByName(stars, "star4"))
+        tryVerify(() => findByName(r, "nightStars").visible)
+        compare(r.rating, 4)
+
+        const notSnoring = findByName(detail, "notSnoringButton")
+        scrollTo(sheet, notSnoring)
+        mouseClick(notSnoring)
+        const shown = findByName(detail, "largeScore").text
+        verify(shown !== scoreBefore, "the score stayed " + scoreBefore)
+        tryCompare(r, "scoreText", shown)
+        compare(findByName(r, "nightScore").text, shown)
+        if (day) {
+            const heat = screen.viewModel.colorForDate(day.modelData)
+            verify(sameColor(day.color, Theme.alpha(Theme.systemColor(heat.color), heat.opacity)))
+            verify(!sameColor(day.color, dayColor), "the day kept its colour")
+        }
+    }
+
+    // Each showing of the calendar starts at the current month, whichever month was shown last.
+    function test_calendarStartsAtTheCurrentMonthEachTime() {
+        TestHooks.insertNight(1, 7, 10, 95)
+        const screen = open()
+        const toggle = findByName(screen, "calendarToggle")
+        mouseClick(toggle)
+        mouseClick(findByName(findByName(screen, "calendarView"), "calendarPrevious"))
+        mouseClick(findByName(findByName(screen, "calendarView"), "calendarPrevious"))
+        compare(findByName(findByName(screen, "calendarView"), "calendarTitle").text, "Январь 2025")
+        mouseClick(toggle)
+        mouseClick(toggle)
+        compare(findByName(findByName(screen, "calendarView"), "calendarTitle").text, "Март 2025")
+    }
+
     function test_calendarKeepsNightsHiddenBySearch() {
         TestHooks.insertNight(0, 7, 60, 95, -1, "храп")   // today, 12 March 2025
         TestHooks.insertNight(0.1, 7, 10, 95)
