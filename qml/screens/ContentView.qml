@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dormivox
 
-// The main content: the onboarding until it is finished, then the five tabs under the black
-// overlay of a dimmed night.
+// The main content: the onboarding until it is finished, then the five tabs; the black overlay
+// of a dimmed night covers them and any open sheet or dialog.
 Item {
     id: content
     objectName: "contentView"
@@ -128,7 +128,6 @@ Item {
         }
     }
 
-    DimOverlay {
-        anchors.fill: parent
-    }
+    // In the window's overlay, above every sheet and dialog.
+    DimOverlay {}
 }

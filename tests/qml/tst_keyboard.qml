@@ -26,7 +26,8 @@ TestCase {
             return null
         if (root.objectName === name)
             return root
-        const kids = root.children || []
+        // data also holds popups, which are not child items.
+        const kids = root.data || root.children || []
         for (let i = 0; i < kids.length; ++i) {
             const found = findByName(kids[i], name)
             if (found)

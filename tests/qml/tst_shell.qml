@@ -29,7 +29,8 @@ TestCase {
             return null
         if (root.objectName === name)
             return root
-        const kids = root.children || []
+        // data also holds popups, which are not child items.
+        const kids = root.data || root.children || []
         for (let i = 0; i < kids.length; ++i) {
             const found = findByName(kids[i], name)
             if (found)
@@ -144,6 +145,57 @@ TestCase {
         tryCompare(after, "y", 0)
     }
 
+    function openArticle(content) {
+        content.showTab(3)
+        const sheet = content.screen(3).articleSheet
+        sheet.show(LearnContent.articles[0])
+        return sheet
+    }
+    function openNight(content) {
+        const id = TestHooks.insertNight(1, 7, 10, 95)
+        content.showTab(1)
+        content.screen(1).openNight(id)
+        return findByName(content.screen(1), "nightDetailSheet")
+    }
+    function isBlack(image, x, y) {
+        const c = Qt.color(image.pixel(x, y))
+        return c.r < 0.01 && c.g < 0.01 && c.b < 0.01
+    }
+    // Sheets live in the window's overlay: the dimmed night darkens them too, and its tap or key
+    // wakes the screen without reaching or closing the sheet below.
+    function test_dimmedNightCoversOpenSheets_data() {
+        return [
+            { tag: "article sheet, tap", open: openArticle, key: false },
+            { tag: "article sheet, Escape", open: openArticle, key: true },
+            { tag: "night sheet, tap", open: openNight, key: false },
+            { tag: "night sheet, Escape", open: openNight, key: true }
+        ]
+    }
+    function test_dimmedNightCoversOpenSheets(data) {
+        TestHooks.deleteAllNights()
+        const content = createTemporaryObject(contentView, stage)
+        waitForRendering(content)
+        const sheet = data.open(content)
+        tryVerify(() => sheet.opened)
+        const x = sheet.x + sheet.width / 2, y = sheet.y + sheet.height / 2
+        verify(!isBlack(grabImage(content), x, y), "the sheet is lit")
+        RecordViewModel.startSession()
+        TestHooks.advanceClock(4)
+        TestHooks.advanceClock(AppSettings.screenDimDelay + 1)
+        verify(RecordViewModel.isScreenDimmed)
+        waitForRendering(content)
+        verify(isBlack(grabImage(content), x, y), "the sheet shows through the dimmed screen")
+        if (data.key)
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(content, x, y)
+        verify(!RecordViewModel.isScreenDimmed)
+        verify(sheet.opened, "the wake reached the sheet")
+        waitForRendering(content)
+        verify(!isBlack(grabImage(content), x, y))
+        compare(RecordViewModel.sessionStateName, "recording")
+    }
+
     function test_tapOnDimmedNightWakesWithoutStopping() {
         const content = createTemporaryObject(contentView, stage)
         const overlay = findByName(content, "dimOverlay")
@@ -154,7 +206,7 @@ TestCase {
         TestHooks.advanceClock(AppSettings.screenDimDelay + 1)
         verify(RecordViewModel.isScreenDimmed)
         verify(overlay.visible)
-        mouseClick(overlay)
+        mouseClick(overlay.contentItem)
         verify(!RecordViewModel.isScreenDimmed)
         verify(!overlay.visible, "the overlay is absent while the screen is lit")
         compare(RecordViewModel.sessionStateName, "recording")
