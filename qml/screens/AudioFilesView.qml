@@ -13,7 +13,9 @@ SubPage {
 
     AudioFileBrowser { id: audioBrowser }
     Component.onCompleted: audioBrowser.loadFiles()
+    // Playback ends when the browser goes from sight: back to the form, or another tab.
     StackView.onDeactivated: audioBrowser.stopPlayback()
+    onVisibleChanged: if (!visible) audioBrowser.stopPlayback()
 
     toolbar: ToolButton {
         objectName: "deleteAllButton"

@@ -17,6 +17,7 @@ TestCase {
     when: windowShown
 
     Component { id: filesView; AudioFilesView { width: 390; height: 844 } }
+    Component { id: contentView; ContentView { width: 390; height: 844 } }
 
     readonly property string big: "BBBBBBBB-1111-4000-8000-000000000000"
     readonly property string small: "AAAAAAAA-2222-4000-8000-000000000000"
@@ -105,6 +106,32 @@ TestCase {
         wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(find(fileRow(view, 1), "playButton"))
         verify(!TestHooks.playerPlaying(before + 1))
+        compare(view.browser.playingFile, "")
+    }
+
+    // Playback stops whenever the browser goes from sight, not only when it is left for the form.
+    function test_playbackStopsWhenTheBrowserDisappears_data() {
+        return [
+            { tag: "another tab", leave: content => content.showTab(0) },
+            { tag: "back to the form", leave: content => content.screen(4).showForm() }
+        ]
+    }
+    function test_playbackStopsWhenTheBrowserDisappears(data) {
+        AppSettings.hasCompletedOnboarding = true
+        TestHooks.writeClips(big, 1, 1)
+        const content = createTemporaryObject(contentView, stage)
+        content.showTab(4)
+        content.screen(4).showAudioFiles()
+        const view = content.screen(4).stack.currentItem
+        tryCompare(content.screen(4).stack, "busy", false)
+        tryCompare(view.browser, "loading", false)
+        waitForItemPolished(find(view, "folderList"))
+        expand(view, 0)
+        play(view, 0)
+        const p = TestHooks.playerCount() - 1
+        verify(TestHooks.playerPlaying(p))
+        data.leave(content)
+        tryVerify(() => !TestHooks.playerPlaying(p))
         compare(view.browser.playingFile, "")
     }
 
