@@ -46,6 +46,11 @@ public:
     bool deliver(const std::vector<float>& samples) { return deliver(samples.data(), int(samples.size())); }
     /// Ends the source as a file would end.
     void finish() { emit finished(); }
+    /// Fails the source as a lost device would.
+    void fail(const QString& message) {
+        emit failed(message);
+        emit finished();
+    }
 
 private:
     static bool check(const QString& failure, QString* error) {

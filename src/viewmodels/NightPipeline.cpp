@@ -98,7 +98,8 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
         return failure(path + QStringLiteral(": could not start the night"));
     const bool interrupted = !replay(rig, info->durationSeconds, progress);
     RecordViewModel& night = rig.night;
-    night.stopSession();
+    if (night.sessionState().kind != SessionState::Kind::finished) // a failed input stopped it already
+        night.stopSession();
     rig.capture.audioWriter().waitForIdle(); // the night is stored again with its last clips
     if (night.sessionState().kind != SessionState::Kind::finished)
         return failure(path + QStringLiteral(": the night could not be stored"));

@@ -11,6 +11,7 @@ CaptureAdapter::CaptureAdapter(AudioRecordingService& service) : service_(servic
             [this] { emit waveformSamplesChanged(service_.waveformSamples()); });
     connect(&service_.audioWriter(), &SessionAudioWriter::written, this,
             [this](const SessionAudioWriter::Outcome& o) { emit clipWritten(o.ticket, o.path, o.error); });
+    connect(&service_, &AudioRecordingService::inputFailed, this, &NightCapture::inputFailed);
 }
 
 std::optional<QString> CaptureAdapter::startRecording(const QUuid& sessionID, RecordingMode mode,

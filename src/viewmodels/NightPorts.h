@@ -44,6 +44,8 @@ signals:
     void waveformSamplesChanged(const QList<float>& samples);
     /// path: relative to the documents directory, empty when the write failed for error.
     void clipWritten(quint64 ticket, const QString& path, const QString& error);
+    /// The running capture failed (device lost, stream or decoding error) and delivers no more.
+    void inputFailed(const QString& message);
 };
 
 /// The segment classifier and the night metrics.

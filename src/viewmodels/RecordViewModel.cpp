@@ -18,6 +18,7 @@ RecordViewModel::RecordViewModel(Collaborators collaborators, QObject* parent)
     alarmTime_ = QDateTime(c_.scheduler->now().date(), seven);
     originalBrightness_ = c_.screen->brightness();
     connect(c_.capture, &NightCapture::clipWritten, this, &RecordViewModel::clipWritten);
+    connect(c_.capture, &NightCapture::inputFailed, this, &RecordViewModel::captureFailed);
 }
 
 RecordViewModel::~RecordViewModel() {
@@ -245,6 +246,14 @@ void RecordViewModel::beginRecording() {
     }, true);
     c_.logger->info(QStringLiteral("Session started: ") + currentSession_->idString() +
                     QStringLiteral(", mode: ") + c_.settings->recordingMode());
+}
+
+// A capture that fails mid-night ends the night as an input that runs out does: it is stopped and
+// saved with what was recorded, instead of "recording" on without sound until morning.
+void RecordViewModel::captureFailed(const QString& message) {
+    c_.logger->error(QStringLiteral("Error while recording: ") + message);
+    if (isCapturing(currentSession_))
+        stopSession();
 }
 
 bool RecordViewModel::isCapturing(const SessionPtr& night) const {

@@ -145,6 +145,7 @@ private:
     void applySensitivity();
     RecordingMode currentRecordingMode() const;
     bool isCapturing(const SessionPtr& night) const;
+    void captureFailed(const QString& message);
     void handleCapturedSegment(const SessionPtr& night, std::vector<float> samples, double rate);
     void addToEpisode(CapturedSegment segment);
     void saveClip(CapturedSegment segment, SnoreLevel level);

@@ -101,4 +101,34 @@ TEST(MicrophoneAudioInputTest, WithoutAnInputDeviceFailsCleanly) {
     EXPECT_EQ(input.sampleRate(), 0);
 }
 
+// A running microphone counts as lost when its source stops with an error, or when it has delivered
+// nothing for ten seconds while not paused; a pause, or sound now and then, is no failure.
+TEST(MicrophoneWatchTest, ASourceIsLostWhenItStopsWithAnErrorOrFallsSilentWhileRunning) {
+    const struct {
+        QAudio::State state;
+        QAudio::Error error;
+        const char* failure;
+    } states[] = {{QAudio::StoppedState, QAudio::NoError, ""},
+                  {QAudio::StoppedState, QAudio::IOError, "the audio input device failed"},
+                  {QAudio::StoppedState, QAudio::FatalError, "the audio input device is not available"},
+                  {QAudio::IdleState, QAudio::UnderrunError, ""},
+                  {QAudio::ActiveState, QAudio::NoError, ""}};
+    for (const auto& c : states)
+        EXPECT_EQ(MicrophoneWatch::stateFailure(c.state, c.error), c.failure) << c.state << " " << c.error;
+
+    const QString silent = QStringLiteral("the audio input device stopped delivering sound");
+    MicrophoneWatch watch;
+    EXPECT_EQ(watch.stall(60000), "") << "not running yet";
+    watch.run(1000);
+    EXPECT_EQ(watch.stall(1000 + MicrophoneWatch::kStallMs - 1), "");
+    watch.delivered(9000);
+    EXPECT_EQ(watch.stall(1000 + MicrophoneWatch::kStallMs), "") << "sound came in meanwhile";
+    EXPECT_EQ(watch.stall(9000 + MicrophoneWatch::kStallMs), silent);
+    watch.pause();
+    EXPECT_EQ(watch.stall(100000), "") << "paused";
+    watch.run(200000);
+    EXPECT_EQ(watch.stall(200000 + MicrophoneWatch::kStallMs - 1), "") << "the pause's silence does not count";
+    EXPECT_EQ(watch.stall(200000 + MicrophoneWatch::kStallMs), silent);
+}
+
 } // namespace

@@ -103,4 +103,30 @@ TEST_F(RealCaptureNight, QuitWaitsForTheClipBeingWritten) {
     EXPECT_FALSE(vm.isWritingAudio());
     EXPECT_EQ(vm.sessionState(), SessionState::recording()) << "the quit's save leaves the night running";
 }
+// The microphone is lost mid-night: the night ends there with what was recorded, and the log says
+// why, as a recording that ran out would end.
+TEST_F(RealCaptureNight, AnInputThatFailsEndsTheNightWithWhatWasRecorded) {
+    settings.setRecordingMode("Snore Only");
+    analyzer.script = {SnoreLevel::loud};
+    vm.setup(&container->mainContext());
+    vm.startSession();
+    scheduler.advance(5);
+    deliverSegment();
+    input->fail(QStringLiteral("the audio input device failed"));
+
+    EXPECT_EQ(vm.sessionState(), SessionState::finished());
+    EXPECT_TRUE(vm.showResults());
+    EXPECT_FALSE(service.isRecording());
+    service.audioWriter().waitForIdle();
+    const auto nights = container->mainContext().fetchSessions().value();
+    ASSERT_EQ(nights.size(), 1u);
+    EXPECT_EQ(nights[0]->segments().size(), 1u);
+    EXPECT_EQ(nights[0]->audioSamples().size(), 1u);
+    logger.flush();
+    QFile log(dir.filePath("app_log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("[ERROR] [") && text.contains("] Error while recording: the audio input device failed\n"));
+    EXPECT_LT(text.indexOf("Error while recording"), text.indexOf("Recording stopped. File: none"));
+}
 } // namespace

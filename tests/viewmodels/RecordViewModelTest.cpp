@@ -162,6 +162,40 @@ TEST_F(RecordViewModelTest, CaptureFailureLogsAndReturnsToIdle) {
     EXPECT_EQ(vm->startError(), "no audio input device");
 }
 
+// Only a night that is capturing is ended by a capture failure; the failure is logged in any state.
+TEST_F(RecordViewModelTest, ACaptureFailureStopsAndSavesOnlyACapturingNight) {
+    const struct {
+        const char* state;
+        const char* after;
+        int stops;
+    } cases[] = {{"recording", "finished", 1}, {"paused", "finished", 1}, {"finished", "finished", 0},
+                 {"idle", "idle", 0}};
+    for (const auto& c : cases) {
+        vm->startSession();
+        deliver(5, SnoreLevel::quiet);
+        if (QString(c.state) == "paused")
+            vm->pauseSession();
+        if (QString(c.state) == "finished")
+            vm->stopSession();
+        if (QString(c.state) == "idle")
+            vm->resetSession();
+        ASSERT_EQ(vm->sessionStateName(), c.state);
+        const int stopsBefore = capture.stops;
+        const std::size_t storedBefore = storedNights().size();
+        emit capture.inputFailed(QStringLiteral("the audio input device failed"));
+
+        EXPECT_EQ(vm->sessionStateName(), c.after) << c.state;
+        EXPECT_EQ(capture.stops - stopsBefore, c.stops) << c.state;
+        if (c.stops > 0) {
+            ASSERT_EQ(storedNights().size(), storedBefore + 1) << c.state;
+            EXPECT_EQ(vm->currentSession()->segments().size(), 1u);
+        }
+        vm->resetSession();
+    }
+    EXPECT_EQ(log().count("[ERROR] ["), 4);
+    EXPECT_EQ(log().count("] Error while recording: the audio input device failed\n"), 4);
+}
+
 TEST_F(RecordViewModelTest, StartErrorClearsWithTheNextStartAndReset) {
     capture.failWith = "device busy";
     vm->startSession();
