@@ -1,6 +1,7 @@
 #pragma once
-// Plays one decoded audio file. Creation decodes the whole file; without an output device play()
-// fails and errorString() says why. Never throws.
+// Plays one decoded audio file. Creation decodes the whole file, so long files are opened off the
+// main thread (AudioPlayerPreparation); without an output device play() fails and errorString()
+// says why. Never throws.
 #include <QString>
 #include <memory>
 
@@ -25,7 +26,8 @@ public:
 class AudioPlayerFactory {
 public:
     virtual ~AudioPlayerFactory() = default;
-    /// A player for the file, or null with *error set (unreadable, not audio).
+    /// A player for the file, or null with *error set (unreadable, not audio). Callable from any
+    /// thread; the player is then used on the main thread.
     virtual std::unique_ptr<AudioPlayer> create(const QString& filePath, QString* error) = 0;
     /// FFmpeg decoding, Qt Multimedia output.
     static AudioPlayerFactory& system();

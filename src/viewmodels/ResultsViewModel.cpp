@@ -47,7 +47,7 @@ ResultsDependencies ResultsDependencies::app() {
 }
 
 ResultsViewModel::ResultsViewModel(ResultsDependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)) {}
+    : QObject(parent), deps_(std::move(dependencies)), preparation_(deps_.players) {}
 
 ResultsViewModel::~ResultsViewModel() {
     // A repeating timer must not outlive the controller it reports to.
@@ -111,9 +111,15 @@ void ResultsViewModel::playCurrentSample() {
     const auto path = sample->fileURL();
     if (!path)
         return;
+    // A clip of up to ten minutes takes most of a second to decode: the player is made on a
+    // worker, and only the latest choice plays (a stop or another choice drops a pending one).
+    preparation_.prepare(*path, [this](std::unique_ptr<AudioPlayer> player, const QString& error) {
+        startPlayer(std::move(player), error);
+    });
+}
+
+void ResultsViewModel::startPlayer(std::unique_ptr<AudioPlayer> player, const QString& error) {
     // The new player replaces the old one only once it really plays, so a failure changes nothing.
-    QString error;
-    auto player = deps_.players.create(*path, &error);
     if (!player)
         return printPlaybackError(error);
     if (!player->play())
@@ -156,6 +162,7 @@ void ResultsViewModel::onPlaybackTick() {
 }
 
 void ResultsViewModel::stopPlayback() {
+    preparation_.cancel();
     if (audioPlayer_)
         audioPlayer_->stop();
     audioPlayer_.reset();

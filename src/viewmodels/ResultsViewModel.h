@@ -5,6 +5,7 @@
 // One instance per opening of the detail screen.
 #include "models/ModelContext.h"
 #include "platform/AudioPlayer.h"
+#include "platform/AudioPlayerPreparation.h"
 #include "platform/Scheduler.h"
 #include <QObject>
 #include <QPointer>
@@ -77,7 +78,9 @@ public:
     /// quiet, light, loud, epic: each level with time, in that order.
     std::vector<SnoreLevelShare> snoreLevelBreakdown() const;
 
+    /// Starts making the current clip's player off the main thread; it plays once ready.
     Q_INVOKABLE void playCurrentSample();
+    /// Also drops a clip still being prepared.
     Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void nextSample();
     Q_INVOKABLE void previousSample();
@@ -125,6 +128,7 @@ signals:
     void shareItemsChanged();
 
 private:
+    void startPlayer(std::unique_ptr<AudioPlayer> player, const QString& error);
     void startPlaybackTimer();
     void cancelPlaybackTimer();
     void onPlaybackTick();
@@ -140,6 +144,8 @@ private:
     SessionPtr session_;
     QPointer<ModelContext> context_;
     std::unique_ptr<AudioPlayer> audioPlayer_;
+    /// Dropped with the controller, so a player finished later reaches nothing.
+    AudioPlayerPreparation preparation_;
     std::optional<Scheduler::TimerId> playbackTimer_;
     bool isPlayingAudio_ = false;
     int currentSampleIndex_ = 0;

@@ -155,12 +155,19 @@ TestCase {
         const chart = findByName(view, "snoreChart")
         verify(chart.plottedCount > 0)
         verify(!findByName(view, "selectionLine").visible)
-        // Taps across the night: each selects a bar; a clip within 30 s of it plays.
-        for (let f = 0.05; f < 1 && TestHooks.playedFiles().length === 0; f += 0.05) {
+        const clips = findByName(view, "audioPlayer").viewModel.sortedAudioSamples
+        const clipNear = (t) => clips.some((c) => Math.abs(c.timestamp - t) < 30)
+        // Taps across the night: each selects a bar, until one lands within 30 s of a clip.
+        let nearClip = false
+        for (let f = 0.05; f < 1 && !nearClip; f += 0.05) {
             mouseClick(chart, chart.xForTime(f * 240), chart.height / 2)
             verify(chart.hasSelection)
             verify(Math.abs(chart.selectedStartTime - f * 240) < 30)
+            nearClip = clipNear(chart.selectedStartTime)
         }
+        verify(nearClip)
+        // The clip is decoded off the main thread: it plays once its player is ready.
+        tryCompare(findByName(view, "playButton"), "icon", "pause.circle.fill")
         verify(findByName(view, "selectionLine").visible)
         // The selected bar stands over the chart where its segment starts, in its level's colour.
         const bar = findByName(view, "selectedBar")
@@ -170,7 +177,6 @@ TestCase {
         compare(TestHooks.playedFiles().length, 1)
         const played = seconds(findByName(view, "clipTimestamp").text)
         verify(Math.abs(played - chart.selectedStartTime) < 31, played + " vs " + chart.selectedStartTime)
-        compare(findByName(view, "playButton").icon, "pause.circle.fill")
     }
 
     function test_silentNightChartIgnoresTaps() {

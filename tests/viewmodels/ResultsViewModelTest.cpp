@@ -1,12 +1,87 @@
 #include "ReviewTestSupport_ResultsHistoryTrends.h"
 #include "models/AppPaths.h"
+#include "platform/ConsoleLine.h"
 #include "viewmodels/ResultsViewModel.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
+#include <map>
 
 namespace {
+/// Lets the workers finish making players and delivers what they handed back.
+void settle() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+}
+
+struct MadePlayer {
+    QString name;
+    FakePlayerState state;
+    int plays = 0;
+    bool destroyed = false;
+};
+
+class RecordedPlayer final : public FakePlayer {
+public:
+    explicit RecordedPlayer(std::shared_ptr<MadePlayer> made)
+        : FakePlayer(made->state), made_(std::move(made)) {}
+    ~RecordedPlayer() override { made_->destroyed = true; }
+    bool play() override {
+        ++made_->plays;
+        return FakePlayer::play();
+    }
+
+private:
+    std::shared_ptr<MadePlayer> made_;
+};
+
+/// A slow decoder: the players of the held clips are made only once the test opens their gate.
+/// The wait is bounded, so a controller that decodes on its own thread fails rather than hangs.
+class GatedPlayers final : public AudioPlayerFactory {
+public:
+    explicit GatedPlayers(const QStringList& held) {
+        for (const QString& name : held)
+            gates_.try_emplace(name);
+    }
+    std::unique_ptr<AudioPlayer> create(const QString& path, QString*) override {
+        const QString name = QFileInfo(path).baseName();
+        if (const auto gate = gates_.find(name); gate != gates_.end())
+            gate->second.tryAcquire(1, 10000);
+        auto player = std::make_shared<MadePlayer>();
+        player->name = name;
+        const QMutexLocker locked(&lock_);
+        made_.push_back(player);
+        return std::make_unique<RecordedPlayer>(player);
+    }
+    void open(const QString& name) { gates_.at(name).release(2); }
+    /// Players made for the clip, in the order they were made; read once the workers are done.
+    std::vector<std::shared_ptr<MadePlayer>> made(const QString& name) {
+        const QMutexLocker locked(&lock_);
+        std::vector<std::shared_ptr<MadePlayer>> found;
+        std::copy_if(made_.begin(), made_.end(), std::back_inserter(found),
+                     [&](const auto& p) { return p->name == name; });
+        return found;
+    }
+    int plays(const QString& name) {
+        int n = 0;
+        for (const auto& p : made(name))
+            n += p->plays;
+        return n;
+    }
+
+private:
+    std::map<QString, QSemaphore> gates_;
+    QMutex lock_;
+    std::vector<std::shared_ptr<MadePlayer>> made_;
+};
+
 class ResultsTest : public StoreTest {
 protected:
     ResultsTest() : clock(at(2025, 3, 21, 8)) {
@@ -19,11 +94,20 @@ protected:
     ~ResultsTest() override { setDocumentsDirectory(QString()); }
 
     std::unique_ptr<ResultsViewModel> makeViewModel(NightMetricFunctions m) {
+        return makeViewModel(std::move(m), players);
+    }
+    std::unique_ptr<ResultsViewModel> makeViewModel(NightMetricFunctions m,
+                                                    AudioPlayerFactory& factory) {
         SessionExportFunctions exporter{
             [](SleepSession& s) { return "report " + s.idString(); },
             [this](SleepSession&) { return csvPath; }};
         return std::make_unique<ResultsViewModel>(
-            ResultsDependencies{players, clock, std::move(m), exporter});
+            ResultsDependencies{factory, clock, std::move(m), exporter});
+    }
+    /// The controller over the night, with players that wait for the test.
+    void useGatedPlayers(GatedPlayers& gated) {
+        vm = makeViewModel(metrics, gated);
+        vm->setup(night, &context());
     }
     AudioSamplePtr addClip(double t, const QString& name, bool markedNotSnoring = false) {
         auto clip = std::make_shared<AudioSample>(t, 5, "AudioSessions/n/" + name + ".m4a",
@@ -90,6 +174,7 @@ TEST_F(ResultsTest, BreakdownListsSnoringLevelsWithTimeInFixedOrder) {
 TEST_F(ResultsTest, PlaybackReportsProgressAndNoticesTheEndWithinATick) {
     addClip(30, "a");
     vm->playCurrentSample();
+    settle();
     EXPECT_EQ(players.opened, QStringList({QDir(docs.path()).filePath("AudioSessions/n/a.m4a")}));
     EXPECT_TRUE(vm->isPlayingAudio());
     players.state.currentTime = 2.5;
@@ -102,6 +187,7 @@ TEST_F(ResultsTest, PlaybackReportsProgressAndNoticesTheEndWithinATick) {
     EXPECT_EQ(clock.pendingCount(), 0u);
 
     vm->playCurrentSample();
+    settle();
     EXPECT_EQ(clock.pendingCount(), 1u);
     vm->stopPlayback();
     EXPECT_FALSE(vm->isPlayingAudio());
@@ -110,22 +196,29 @@ TEST_F(ResultsTest, PlaybackReportsProgressAndNoticesTheEndWithinATick) {
 }
 
 TEST_F(ResultsTest, FailuresToStartAClipChangeNothing) {
+    const ConsoleCapture console;
     addClip(30, "missing");
     vm->playCurrentSample();
+    settle();
     EXPECT_FALSE(vm->isPlayingAudio());
     EXPECT_EQ(clock.pendingCount(), 0u);
     night->removeAudioSample(night->audioSamples().front());
     addClip(30, "a");
     players.state.failPlay = true;
     vm->playCurrentSample();
+    settle();
     EXPECT_FALSE(vm->isPlayingAudio());
     EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_EQ(console.lines(), QStringList({"Error playing audio sample: file not found",
+                                            "Error playing audio sample: no output device"}));
 }
 
 TEST_F(ResultsTest, NextAndPreviousStopAndStayInsideTheList) {
     addClip(10, "a");
     addClip(20, "b");
     vm->playCurrentSample();
+    settle();
+    ASSERT_TRUE(vm->isPlayingAudio());
     vm->previousSample();
     EXPECT_EQ(vm->currentSampleIndex(), 0);
     EXPECT_FALSE(vm->isPlayingAudio());
@@ -183,6 +276,7 @@ TEST_F(ResultsTest, MarkingTheLastClipKeepsTheIndexInsideTheShrunkenList) {
     EXPECT_EQ(vm->currentSampleIndex(), 0);
     EXPECT_TRUE(vm->sortedAudioSamples().empty());
     vm->playCurrentSample();
+    settle();
     EXPECT_FALSE(vm->isPlayingAudio());
     EXPECT_TRUE(a->isMarkedNotSnoring());
 }
@@ -193,8 +287,10 @@ TEST_F(ResultsTest, TappingASegmentPlaysTheFirstClipStrictlyWithin30s) {
     addClip(110, "c");
     vm->playSampleNearSegment(130); // b is exactly 30 s away, c 20 s
     EXPECT_EQ(vm->currentSampleIndex(), 2);
+    settle();
     EXPECT_TRUE(vm->isPlayingAudio());
     vm->playSampleNearSegment(500);
+    settle();
     EXPECT_EQ(vm->currentSampleIndex(), 2);
     EXPECT_TRUE(vm->isPlayingAudio());
     EXPECT_EQ(players.opened.size(), 1);
@@ -227,9 +323,84 @@ TEST_F(ResultsTest, ExportSharesTheReportAndTheCsvWhenThereIsOne) {
 TEST_F(ResultsTest, DestroyingTheControllerStopsItsProgressTimer) {
     addClip(10, "a");
     vm->playCurrentSample();
+    settle();
     EXPECT_EQ(clock.pendingCount(), 1u);
     vm.reset();
     EXPECT_EQ(clock.pendingCount(), 0u);
     clock.advance(1);
+}
+TEST_F(ResultsTest, PlayReturnsWhileTheClipDecodesAndPlaysOnceItIsReady) {
+    addClip(30, "a");
+    GatedPlayers gated({"a"});
+    useGatedPlayers(gated);
+    QSignalSpy playing(vm.get(), &ResultsViewModel::isPlayingAudioChanged);
+    vm->playCurrentSample(); // the decoder is still held here
+    EXPECT_FALSE(vm->isPlayingAudio());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    gated.open("a");
+    ASSERT_TRUE(playing.wait(5000));
+    EXPECT_TRUE(vm->isPlayingAudio());
+    EXPECT_EQ(clock.pendingCount(), 1u);
+    EXPECT_EQ(gated.plays("a"), 1);
+}
+
+struct WhileDecoding {
+    const char* name;
+    std::function<void(ResultsViewModel&)> action; ///< done while clip a is still being decoded
+    QString plays;                                 ///< the clip that ends up playing, if any
+};
+void PrintTo(const WhileDecoding& c, std::ostream* os) { *os << c.name; }
+
+class ResultsWhileDecoding : public ResultsTest,
+                             public testing::WithParamInterface<WhileDecoding> {};
+
+// a's player is handed back last, after whatever the action chose: only the latest choice plays.
+TEST_P(ResultsWhileDecoding, OnlyTheLatestChoicePlays) {
+    addClip(10, "a");
+    addClip(100, "b");
+    GatedPlayers gated({"a"});
+    useGatedPlayers(gated);
+    vm->playCurrentSample();
+    GetParam().action(*vm);
+    if (GetParam().plays == "b") {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vm->isPlayingAudio(); }, 5000));
+    }
+    gated.open("a");
+    settle();
+    EXPECT_EQ(vm->isPlayingAudio(), !GetParam().plays.isEmpty());
+    EXPECT_EQ(clock.pendingCount(), GetParam().plays.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(gated.plays("a"), GetParam().plays == "a" ? 1 : 0);
+    EXPECT_EQ(gated.plays("b"), GetParam().plays == "b" ? 1 : 0);
+    for (const auto& player : gated.made("a"))
+        EXPECT_EQ(player->destroyed, player->plays == 0); // dropped results are freed
+    if (GetParam().plays == "b") { // the progress is b's
+        gated.made("b").front()->state.currentTime = 2.5;
+        clock.advance(0.1);
+        EXPECT_DOUBLE_EQ(vm->playbackProgress(), 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultsWhileDecoding,
+    testing::Values(
+        WhileDecoding{"PlayPressedAgain", [](ResultsViewModel& vm) { vm.playCurrentSample(); }, "a"},
+        WhileDecoding{"OtherClipTapped", [](ResultsViewModel& vm) { vm.playSampleNearSegment(110); },
+                      "b"},
+        WhileDecoding{"NextClip", [](ResultsViewModel& vm) { vm.nextSample(); }, ""},
+        WhileDecoding{"Stopped", [](ResultsViewModel& vm) { vm.stopPlayback(); }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultsTest, AClipDecodedAfterTheScreenClosedReachesNothing) {
+    addClip(10, "a");
+    GatedPlayers gated({"a"});
+    useGatedPlayers(gated);
+    vm->playCurrentSample();
+    vm.reset();
+    gated.open("a");
+    settle();
+    ASSERT_EQ(gated.made("a").size(), 1u);
+    EXPECT_EQ(gated.plays("a"), 0);
+    EXPECT_TRUE(gated.made("a").front()->destroyed);
+    EXPECT_EQ(clock.pendingCount(), 0u);
 }
 } // namespace
