@@ -44,6 +44,9 @@ SoundscapePlayer& SoundscapePlayer::shared() {
     return *instance;
 }
 
+// Synthesis (up to ~25 ms), the file and the player are made here, not on a worker: callers rely
+// on what play leaves behind at once (playing, or stopped with its line printed), and the
+// countdown's volume and the fade-out act on that player right away.
 void SoundscapePlayer::play(const Soundscape& soundscape) {
     stop();
     const std::optional<QString> path = generateSoundscapeURL(soundscape);
