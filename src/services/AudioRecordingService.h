@@ -53,8 +53,8 @@ public:
     static constexpr double kPreferredSampleRate = 22050;
     static constexpr float kSilentDB = -160;
     /// Lowest input rate accepted, in Hz: below it a 5-second segment holds fewer than 500
-    /// samples (no sound worth analysing), and one 4096-frame buffer would complete more
-    /// segments than the queue to the owner thread holds.
+    /// samples, no sound worth analysing (and from about 70 Hz down one 4096-frame buffer would
+    /// complete more segments than the queue to the owner thread holds).
     static constexpr double kMinimumSampleRate = 100;
 
     /// sink may be null (buffers then go nowhere); none of the references are owned.
@@ -70,8 +70,8 @@ public:
     void setInputFactory(InputFactory factory) { inputFactory_ = std::move(factory); }
 
     /// Starts the night's capture. Returns the error (no input device, folder not creatable,
-    /// device refused, a rate below kMinimumSampleRate) or nothing on success. Without a documents directory it returns nothing
-    /// and does not record (isRecording stays false).
+    /// device refused, a rate below kMinimumSampleRate) or nothing on success. Without a
+    /// documents directory it returns nothing and does not record (isRecording stays false).
     std::optional<QString> startRecording(const QUuid& sessionID, RecordingMode mode, SegmentCallback onSegment);
     void pauseRecording();
     void resumeRecording();
