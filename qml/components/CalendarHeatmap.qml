@@ -69,7 +69,7 @@ Column {
                     heat.revision
                     return blank ? { "color": "clear", "opacity": 0 } : heat.viewModel.colorForDate(modelData)
                 }
-                objectName: blank ? "calendarBlank" : "calendarDay_" + modelData.getDate()
+                objectName: blank ? "calendarBlank" : "calendarDay_" + month.dayOfMonth(modelData)
                 width: heat.cellWidth
                 height: 36
                 radius: 6
@@ -79,7 +79,7 @@ Column {
                 Label {
                     anchors.centerIn: parent
                     visible: !cell.blank
-                    text: cell.blank ? "" : cell.modelData.getDate()
+                    text: cell.blank ? "" : month.dayOfMonth(cell.modelData)
                     font.pixelSize: 12
                     font.bold: cell.today
                     color: cell.today ? Theme.systemColor("cyan") : Theme.text

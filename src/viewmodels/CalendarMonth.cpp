@@ -1,6 +1,7 @@
 #include "viewmodels/CalendarMonth.h"
 #include "models/Localization.h"
 #include "viewmodels/MonthTitle.h"
+#include <algorithm>
 
 std::vector<QDate> monthGrid(const QDate& month) {
     if (!month.isValid())
@@ -36,7 +37,22 @@ HeatColor heatColorForScore(std::optional<float> highestScore) {
 }
 
 CalendarMonth::CalendarMonth(Scheduler& clock, QObject* parent)
-    : QObject(parent), clock_(clock), currentMonth_(clock.now().toLocalTime().date()) {}
+    : QObject(parent), clock_(clock), currentMonth_(clock.now().toLocalTime().date()) {
+    watchMidnight();
+}
+
+CalendarMonth::~CalendarMonth() { clock_.cancel(midnight_); }
+
+void CalendarMonth::watchMidnight() {
+    const QDateTime now = clock_.now().toLocalTime();
+    const QDateTime next = now.date().addDays(1).startOfDay();
+    // A second past the turn, so that the new day is today when it fires; at least a second.
+    const double wait = std::max(1.0, now.msecsTo(next) / 1000.0 + 1.0);
+    midnight_ = clock_.schedule(wait, [this] {
+        emit todayChanged();
+        watchMidnight();
+    });
+}
 
 QString CalendarMonth::monthYearString() const {
     if (!currentMonth_.isValid())

@@ -32,11 +32,12 @@ class CalendarMonth : public QObject {
     Q_PROPERTY(QString monthYearString READ monthYearString NOTIFY currentMonthChanged FINAL)
     Q_PROPERTY(QVariantList daysInMonth READ daysInMonthVariant NOTIFY currentMonthChanged FINAL)
     Q_PROPERTY(QStringList daysOfWeek READ daysOfWeek CONSTANT FINAL)
-    Q_PROPERTY(QDate today READ today NOTIFY currentMonthChanged FINAL)
+    Q_PROPERTY(QDate today READ today NOTIFY todayChanged FINAL)
 
 public:
     /// Starts at the month of the scheduler's current moment.
     explicit CalendarMonth(Scheduler& clock, QObject* parent = nullptr);
+    ~CalendarMonth() override;
 
     QDate currentMonth() const { return currentMonth_; }
     QString monthYearString() const;
@@ -48,13 +49,20 @@ public:
     Q_INVOKABLE void changeMonth(int months);
     /// True when both dates are valid and the same calendar day.
     Q_INVOKABLE static bool isSameDay(const QDate& a, const QDate& b) { return a.isValid() && a == b; }
+    /// The day of the month of a cell's date. A date reaches QML as a script Date at midnight UTC,
+    /// whose getDate() is the day before west of Greenwich; this one is the calendar day's own.
+    Q_INVOKABLE static int dayOfMonth(const QDate& date) { return date.isValid() ? date.day() : 0; }
 
 signals:
     void currentMonthChanged();
+    /// The local day turned (the screen may stay open across midnight).
+    void todayChanged();
 
 private:
     QVariantList daysInMonthVariant() const;
+    void watchMidnight();
 
     Scheduler& clock_;
     QDate currentMonth_;
+    Scheduler::TimerId midnight_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "viewmodels/CalendarMonth.h"
 #include "viewmodels/MonthTitle.h"
 #include <QSignalSpy>
+#include <optional>
 
 namespace {
 struct GridCase {
@@ -65,6 +66,25 @@ TEST(CalendarMonth, StartsAtTodayAndMovesByMonthsClampingTheDay) {
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(calendar.today(), QDate(2025, 1, 31));
     EXPECT_EQ(calendar.daysInMonth().size(), 31u + 6u); // December 2024 starts on Sunday
+}
+
+// A history left open overnight marks the new day as today in the morning.
+TEST(CalendarMonth, TodayTurnsAtLocalMidnight) {
+    ManualScheduler clock(QDateTime(QDate(2025, 3, 12), QTime(23, 59, 30)));
+    std::optional<CalendarMonth> calendar(std::in_place, clock);
+    QSignalSpy turned(&*calendar, &CalendarMonth::todayChanged);
+    clock.advance(29);
+    EXPECT_EQ(turned.count(), 0);
+    EXPECT_EQ(calendar->today(), QDate(2025, 3, 12));
+    clock.advance(2);
+    EXPECT_EQ(turned.count(), 1);
+    EXPECT_EQ(calendar->today(), QDate(2025, 3, 13));
+    clock.advance(24 * 3600);
+    EXPECT_EQ(turned.count(), 2);
+    EXPECT_EQ(calendar->today(), QDate(2025, 3, 14));
+    EXPECT_EQ(calendar->currentMonth(), QDate(2025, 3, 12)); // the month shown stays
+    calendar.reset();
+    EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
 TEST(CalendarHeatColor, HighestScoreStepsAtTheirLowerBounds) {
