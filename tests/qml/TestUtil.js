@@ -7,7 +7,8 @@ function findByName(root, name) {
         return null
     if (root.objectName === name)
         return root
-    const kids = root.children || []
+    // data also holds popups, which are not child items.
+    const kids = root.data || root.children || []
     for (let i = 0; i < kids.length; ++i) {
         const found = findByName(kids[i], name)
         if (found)

@@ -109,7 +109,7 @@ TestCase {
         const overlay = find(content, "dimOverlay")
         verify(overlay.visible)
         verify(!find(screen, "recordingFaceLoader").visible)
-        mouseClick(overlay)
+        mouseClick(overlay.contentItem)
         verify(!overlay.visible)
         compare(RecordViewModel.sessionStateName, "recording")
         verify(TestHooks.pumpAudio(2))
