@@ -26,6 +26,7 @@ ScreenPage {
             width: parent.width - 2 * Theme.spacing
             spacing: 20
 
+            DisclaimerBanner { Layout.fillWidth: true }
             Repeater {
                 model: LearnContent.articles
                 delegate: ItemDelegate {

@@ -61,6 +61,7 @@ Popup {
                 }
                 Label { objectName: "articleSheetTitle"; Layout.fillWidth: true; text: sheet.article ? sheet.article.title : ""; font.pixelSize: 26; font.bold: true; color: Theme.text; wrapMode: Text.WordWrap }
                 Label { Layout.fillWidth: true; text: sheet.article ? sheet.article.subtitle : ""; font.pixelSize: 15; color: Theme.secondaryText; wrapMode: Text.WordWrap }
+                DisclaimerBanner { Layout.fillWidth: true }
                 Label {
                     objectName: "articleBody"
                     Layout.fillWidth: true

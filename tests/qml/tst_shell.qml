@@ -134,6 +134,53 @@ TestCase {
         verify(sameColor(label.color, data.accent), "selected tab tinted with the skin accent")
     }
 
+    function settingsBanner(content) {
+        content.showTab(4)
+        return findByName(content.screen(4), "disclaimerBanner")
+    }
+    function learnBanner(content) {
+        content.showTab(3)
+        return findByName(findByName(content.screen(3), "learnList"), "disclaimerBanner")
+    }
+    function articleBanner(content) {
+        content.showTab(3)
+        const sheet = content.screen(3).articleSheet
+        sheet.show(LearnContent.articles[3])
+        return findByName(sheet.contentItem, "disclaimerBanner")
+    }
+    function gaugeBanner(content) {
+        const sheet = openNight(content)
+        return findByName(findByName(sheet.contentItem, "breathFlowGauge"), "disclaimerBanner")
+    }
+    // The settings' about section, the learn and article screens and the night's BreathFlow gauge
+    // carry the banner while the setting is on, and no trace of it when it is off.
+    function test_bannerWhereTheDisclaimerBelongs_data() {
+        return [
+            { tag: "settings", find: settingsBanner },
+            { tag: "learn", find: learnBanner },
+            { tag: "article", find: articleBanner },
+            { tag: "BreathFlow gauge", find: gaugeBanner }
+        ]
+    }
+    function test_bannerWhereTheDisclaimerBelongs(data) {
+        TestHooks.deleteAllNights()
+        AppSettings.appLanguage = "en"
+        const content = createTemporaryObject(contentView, stage)
+        const found = data.find(content)
+        verify(found !== null, "no banner")
+        verify(found.visible)
+        compare(findByName(found, "disclaimerText").text,
+                "Not a medical diagnosis. Consult a doctor if you have symptoms.")
+        const holder = found.parent
+        verify(found.width > 0 && found.width <= holder.width, "the banner fits its screen")
+        waitForRendering(holder)
+        const height = holder.height, own = found.height
+        verify(own > 0)
+        AppSettings.disclaimerEnabled = false
+        verify(!found.visible)
+        tryVerify(() => holder.height <= height - own, 1000, "the banner left a gap")
+    }
+
     function test_bannerOffLeavesNoGap() {
         const column = createTemporaryObject(banner, stage)
         const after = findByName(column, "after")
