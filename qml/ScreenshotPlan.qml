@@ -75,7 +75,16 @@ QtObject {
         } },
         { name: "history", prepare: function(window) { plan.historyShot(window, false) } },
         { name: "history-calendar", prepare: function(window) { plan.historyShot(window, true) } },
-        { name: "trends", prepare: function(window) { window.showTab(2) } },
+        { name: "history-night", prepare: function(window) {
+            plan.historyShot(window, false)
+            store.fetchSessions()
+            window.content.screen(1).openNight(store.sessions[0].id)
+            return 500
+        } },
+        { name: "trends", prepare: function(window) {
+            window.content.screen(1).closeNight()
+            window.showTab(2)
+        } },
         { name: "learn", prepare: function(window) { window.showTab(3) } },
         { name: "article", prepare: function(window) {
             window.content.screen(3).articleSheet.show(LearnContent.articles[3])
@@ -111,6 +120,12 @@ QtObject {
         } },
         { name: "results-snoring", prepare: function(window) { return plan.showResults(window, true) } },
         { name: "results-quiet", prepare: function(window) { return plan.showResults(window, false) } },
+        { name: "results-breathflow", prepare: function(window) {
+            plan.showResults(window, true)
+            if (shownResults)
+                scrollLater.start() // once the new screen's sections have their heights
+            return 900
+        } },
         { name: "record-choices", prepare: function(window) { recordWithChoices(window) } },
         { name: "record-factors", prepare: function(window) {
             recordWithChoices(window).factorsSheet.open()
@@ -156,6 +171,27 @@ QtObject {
         }
     }
     property var shownResults: null
+    function findItem(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findItem(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    property Timer scrollLater: Timer {
+        interval: 400
+        onTriggered: if (plan.shownResults) plan.scrollResultsTo("breathFlowGauge")
+    }
+    /// Scrolls the shown results so that the named part is near the top.
+    function scrollResultsTo(name) {
+        const scroller = findItem(shownResults, "resultsScroller")
+        const part = findItem(scroller, name)
+        scroller.contentY = Math.min(part.mapToItem(scroller.contentItem, 0, 0).y - 40,
+                                     scroller.contentHeight - scroller.height)
+    }
     function showResults(window, snoring) {
         if (shownResults)
             shownResults.destroy()

@@ -24,6 +24,7 @@ ScreenPage {
     }
 
     function openNight(id) { detailSheet.show(id) }
+    function closeNight() { detailSheet.close() }
     function askDelete(id) { deleteDialog.ask(id) }
     /// The open sheet edits the very night objects the rows show: they are re-read, not fetched.
     function showEdits() {
