@@ -212,13 +212,14 @@ TestCase {
         tryVerify(() => !sheet.visible)
     }
 
-    // A press outside the sheet or dragging its top bar down far enough dismisses it; a short
-    // slow drag lets it spring back. It never shows a Close button.
+    // A press outside the sheet, or dragging its top bar down far enough or flicking it down,
+    // dismisses it; a short slow drag lets it spring back. It never shows a Close button.
     function test_detailSheetDismissedByTouch_data() {
         return [
             { tag: "press outside", press: true, closes: true },
-            { tag: "drag far down", drag: 300, closes: true },
-            { tag: "short drag", drag: 60, closes: false }
+            { tag: "slow drag far down", drag: 300, delay: 60, closes: true },
+            { tag: "slow short drag", drag: 60, delay: 60, closes: false },
+            { tag: "quick short flick", drag: 60, delay: 1, closes: true }
         ]
     }
     function test_detailSheetDismissedByTouch(data) {
@@ -234,7 +235,7 @@ TestCase {
         } else {
             const handle = findByName(sheet.contentItem, "nightSheetHandle")
             const p = handle.mapToItem(stage, handle.width / 3, handle.height / 2)
-            mouseDrag(stage, p.x, p.y, 0, data.drag, Qt.LeftButton, Qt.NoModifier, 60)
+            mouseDrag(stage, p.x, p.y, 0, data.drag, Qt.LeftButton, Qt.NoModifier, data.delay)
         }
         if (data.closes) {
             tryVerify(() => !sheet.visible)
