@@ -53,8 +53,14 @@ SettingsSection {
         objectName: "deleteOldAudioButton"
         flat: true
         text: Texts.t("Delete old audio recordings", "Удалить старые аудиозаписи")
+        // The folders of the last press are still being removed.
+        enabled: !(storage.controller && storage.controller.cleaningUp)
         palette.buttonText: Theme.systemColor("red")
-        contentItem: Label { text: parent.text; color: Theme.systemColor("red") }
+        contentItem: Label {
+            text: parent.text
+            color: Theme.systemColor("red")
+            opacity: parent.enabled ? 1 : 0.4
+        }
         onClicked: storage.deleteRequested()
     }
 }
