@@ -13,9 +13,10 @@ SubPage {
 
     AudioFileBrowser { id: audioBrowser }
     Component.onCompleted: audioBrowser.loadFiles()
-    // Playback ends when the browser goes from sight: back to the form, or another tab.
+    // Playback ends when the browser goes from sight: back to the form, or another tab. Coming
+    // back to it lists the folders again (a night may have been recorded or deleted meanwhile).
     StackView.onDeactivated: audioBrowser.stopPlayback()
-    onVisibleChanged: if (!visible) audioBrowser.stopPlayback()
+    onVisibleChanged: visible ? audioBrowser.loadFiles() : audioBrowser.stopPlayback()
 
     toolbar: ToolButton {
         objectName: "deleteAllButton"

@@ -135,6 +135,23 @@ TestCase {
         compare(view.browser.playingFile, "")
     }
 
+    function test_comingBackFromAnotherTabListsAgain() {
+        AppSettings.hasCompletedOnboarding = true
+        TestHooks.writeClips(big, 1, 1)
+        const content = createTemporaryObject(contentView, stage)
+        content.showTab(4)
+        content.screen(4).showAudioFiles()
+        const view = content.screen(4).stack.currentItem
+        tryCompare(content.screen(4).stack, "busy", false)
+        tryCompare(view.browser, "loading", false)
+        compare(view.browser.sessions.length, 1)
+        content.showTab(1)
+        TestHooks.writeClips(small, 1, 1) // a night recorded meanwhile
+        content.showTab(4)
+        tryCompare(view.browser, "loading", false)
+        tryCompare(view.browser.sessions, "length", 2)
+    }
+
     function test_skipsStayWithinTheFile() {
         TestHooks.writeClips(big, 1, 1)
         const view = open()
