@@ -80,7 +80,8 @@ TEST(Exports, AnAbandonedImportLeavesWholeNightsAndTheNextOneCompletesIt) {
     ASSERT_TRUE(partial);
     for (const auto& night : *partial)
         EXPECT_EQ(night->segments().size(), 200u);
-    QCoreApplication::processEvents(); // the abandoned import reports its end
+    // The abandoned import reports its end once its worker has handed the result over.
+    ASSERT_TRUE(finished.size() == 1 || finished.wait(10000));
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(exports.busy());
 
