@@ -99,6 +99,21 @@ void BM_HistoryFetchAndMonthSections(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryFetchAndMonthSections)->Unit(benchmark::kMillisecond);
 
+// The history tab shown again: its list still holds the nights it fetched last time.
+void BM_HistoryRefetchWhileHeld(benchmark::State& state) {
+    auto& s = store();
+    ManualScheduler clock(s.now);
+    HistoryViewModel vm(clock, {});
+    vm.setModelContext(&s.container->mainContext());
+    vm.fetchSessions();
+    for (auto _ : state) {
+        vm.fetchSessions();
+        auto sections = vm.sessionsByMonth();
+        benchmark::DoNotOptimize(sections);
+    }
+}
+BENCHMARK(BM_HistoryRefetchWhileHeld)->Unit(benchmark::kMillisecond);
+
 void BM_HistorySearchKeystroke(benchmark::State& state) {
     auto& s = store();
     ManualScheduler clock(s.now);

@@ -111,7 +111,12 @@ std::optional<std::vector<SessionPtr>> ModelContext::fetchSessions(SortOrder ord
     SqlStatement query(core_->db, sessionQuery(order));
     std::vector<SessionPtr> sessions;
     while (query.next()) {
-        auto session = core_->adopt(query.int64(0), SessionRows::readFields(query));
+        // A night someone holds is that same object, whatever its row says: its columns need no
+        // reading (a history shown again holds every night it lists).
+        const qint64 row = query.int64(0);
+        SessionPtr session = core_->live(row);
+        if (!session)
+            session = core_->adopt(row, SessionRows::readFields(query));
         if (!core_->isPendingDelete(session.get()))
             sessions.push_back(std::move(session));
     }

@@ -17,6 +17,11 @@ StoreCore::StoreCore(sqlite3* database)
       // A store opened read-only is not migrated, so an older one may lack the column.
       blockChecksums(SqlStatement(database, "SELECT checksum FROM segment_blocks LIMIT 0").ok()) {}
 
+SessionPtr StoreCore::live(qint64 row) const {
+    const auto found = sessions.find(row);
+    return found == sessions.end() ? nullptr : found->second.session.lock();
+}
+
 SessionPtr StoreCore::adopt(qint64 row, SleepSessionFields fields) {
     SessionEntry& entry = sessions[row];
     if (auto live = entry.session.lock())

@@ -69,6 +69,8 @@ struct StoreCore : std::enable_shared_from_this<StoreCore> {
 
     /// Registers a fetched night (or returns the live object for the row).
     SessionPtr adopt(qint64 row, SleepSessionFields fields);
+    /// The night of that row when someone still holds it (what adopt would return), else null.
+    SessionPtr live(qint64 row) const;
     /// Reads a stored night's segments and clips into it (its relation loader).
     void loadRelations(SleepSession& session);
     bool isTracked(const SessionPtr& session) const;
