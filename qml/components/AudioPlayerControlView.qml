@@ -58,6 +58,15 @@ Column {
             size: 44
             tint: Theme.systemColor("cyan")
             onClicked: player.viewModel.isPlayingAudio ? player.viewModel.stopPlayback() : player.viewModel.playCurrentSample()
+            // A long clip takes a moment to decode before it plays.
+            BusyIndicator {
+                objectName: "clipPreparing"
+                anchors.centerIn: parent
+                width: parent.size + 12
+                height: width
+                running: player.viewModel.isPreparingAudio
+                visible: running
+            }
         }
         PlayerButton {
             objectName: "nextButton"

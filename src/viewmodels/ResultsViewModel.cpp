@@ -116,9 +116,18 @@ void ResultsViewModel::playCurrentSample() {
     preparation_.prepare(*path, [this](std::unique_ptr<AudioPlayer> player, const QString& error) {
         startPlayer(std::move(player), error);
     });
+    setIsPreparingAudio(true);
+}
+
+void ResultsViewModel::setIsPreparingAudio(bool preparing) {
+    if (isPreparingAudio_ == preparing)
+        return;
+    isPreparingAudio_ = preparing;
+    emit isPreparingAudioChanged();
 }
 
 void ResultsViewModel::startPlayer(std::unique_ptr<AudioPlayer> player, const QString& error) {
+    setIsPreparingAudio(false);
     // The new player replaces the old one only once it really plays, so a failure changes nothing.
     if (!player)
         return printPlaybackError(error);
@@ -163,6 +172,7 @@ void ResultsViewModel::onPlaybackTick() {
 
 void ResultsViewModel::stopPlayback() {
     preparation_.cancel();
+    setIsPreparingAudio(false);
     if (audioPlayer_)
         audioPlayer_->stop();
     audioPlayer_.reset();

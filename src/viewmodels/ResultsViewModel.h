@@ -57,6 +57,8 @@ class ResultsViewModel : public QObject {
     Q_PROPERTY(QVariantList sortedAudioSamples READ samplesVariant NOTIFY samplesChanged FINAL)
     Q_PROPERTY(int sampleCount READ sampleCount NOTIFY samplesChanged FINAL)
     Q_PROPERTY(bool isPlayingAudio READ isPlayingAudio NOTIFY isPlayingAudioChanged FINAL)
+    /// A clip asked for is still being decoded (its player plays once ready).
+    Q_PROPERTY(bool isPreparingAudio READ isPreparingAudio NOTIFY isPreparingAudioChanged FINAL)
     Q_PROPERTY(int currentSampleIndex READ currentSampleIndex NOTIFY currentSampleIndexChanged FINAL)
     Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged FINAL)
     Q_PROPERTY(int restRating READ restRating WRITE saveRestRating NOTIFY restRatingChanged FINAL)
@@ -101,6 +103,7 @@ public:
     Q_INVOKABLE void markNotSnoringAt(int index);
 
     bool isPlayingAudio() const { return isPlayingAudio_; }
+    bool isPreparingAudio() const { return isPreparingAudio_; }
     int currentSampleIndex() const { return currentSampleIndex_; }
     double playbackProgress() const { return playbackProgress_; }
     int restRating() const { return restRating_; }
@@ -120,6 +123,7 @@ signals:
     void sessionChanged();
     void samplesChanged();
     void isPlayingAudioChanged();
+    void isPreparingAudioChanged();
     void currentSampleIndexChanged();
     void playbackProgressChanged();
     void restRatingChanged();
@@ -134,6 +138,7 @@ private:
     void onPlaybackTick();
     void save();
     void setIsPlayingAudio(bool value);
+    void setIsPreparingAudio(bool preparing);
     void setCurrentSampleIndex(int index);
     void setPlaybackProgress(double progress);
     AudioSamplePtr sampleAt(int index) const;
@@ -148,6 +153,7 @@ private:
     AudioPlayerPreparation preparation_;
     std::optional<Scheduler::TimerId> playbackTimer_;
     bool isPlayingAudio_ = false;
+    bool isPreparingAudio_ = false;
     int currentSampleIndex_ = 0;
     double playbackProgress_ = 0;
     int restRating_ = 0;

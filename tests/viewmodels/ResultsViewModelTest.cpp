@@ -208,6 +208,7 @@ TEST_F(ResultsTest, FailuresToStartAClipChangeNothing) {
     vm->playCurrentSample();
     settle();
     EXPECT_FALSE(vm->isPlayingAudio());
+    EXPECT_FALSE(vm->isPreparingAudio());
     EXPECT_EQ(clock.pendingCount(), 0u);
     EXPECT_EQ(console.lines(), QStringList({"Error playing audio sample: file not found",
                                             "Error playing audio sample: no output device"}));
@@ -336,10 +337,12 @@ TEST_F(ResultsTest, PlayReturnsWhileTheClipDecodesAndPlaysOnceItIsReady) {
     QSignalSpy playing(vm.get(), &ResultsViewModel::isPlayingAudioChanged);
     vm->playCurrentSample(); // the decoder is still held here
     EXPECT_FALSE(vm->isPlayingAudio());
+    EXPECT_TRUE(vm->isPreparingAudio());
     EXPECT_EQ(clock.pendingCount(), 0u);
     gated.open("a");
     ASSERT_TRUE(playing.wait(5000));
     EXPECT_TRUE(vm->isPlayingAudio());
+    EXPECT_FALSE(vm->isPreparingAudio());
     EXPECT_EQ(clock.pendingCount(), 1u);
     EXPECT_EQ(gated.plays("a"), 1);
 }
@@ -368,6 +371,7 @@ TEST_P(ResultsWhileDecoding, OnlyTheLatestChoicePlays) {
     gated.open("a");
     settle();
     EXPECT_EQ(vm->isPlayingAudio(), !GetParam().plays.isEmpty());
+    EXPECT_FALSE(vm->isPreparingAudio());
     EXPECT_EQ(clock.pendingCount(), GetParam().plays.isEmpty() ? 0u : 1u);
     EXPECT_EQ(gated.plays("a"), GetParam().plays == "a" ? 1 : 0);
     EXPECT_EQ(gated.plays("b"), GetParam().plays == "b" ? 1 : 0);
