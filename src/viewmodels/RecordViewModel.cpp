@@ -585,8 +585,11 @@ void RecordViewModel::autoSaveSession() {
 }
 
 // Without the wait, files asked for just before the quit would be written, or cut off, after the
-// last save and never be linked to their night.
+// last save and never be linked to their night. The episode still open is written too: the process
+// ends here, so its snoring would otherwise be lost with the temporary file.
 void RecordViewModel::saveBeforeQuit() {
+    if (isCapturing(currentSession_))
+        flushEpisode();
     if (isWritingAudio()) {
         const std::size_t asked = pendingClips_.size();
         if (!c_.capture->waitForClipWrites(kQuitWriteWaitSeconds))

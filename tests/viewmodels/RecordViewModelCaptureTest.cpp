@@ -86,9 +86,12 @@ TEST_P(StopWithAQueuedSegment, KeepsThatSegmentsAudio) {
 INSTANTIATE_TEST_SUITE_P(Modes, StopWithAQueuedSegment,
                          ::testing::Values(StopCase{"Snore Episodes", {10.f}},
                                            StopCase{"Snore Only", {5.f, 5.f}}));
-// The clip of the last segment is still being encoded when the app quits: the quit's save has it.
-TEST_F(RealCaptureNight, QuitWaitsForTheClipBeingWritten) {
-    settings.setRecordingMode("Snore Only");
+// The clip of the last segment is still being encoded when the app quits, or the episode it
+// belongs to is still open: the quit's save has its audio.
+class QuitDuringANight : public RealCaptureNight, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitDuringANight, SavesTheAudioOfTheLastSegment) {
+    settings.setRecordingMode(GetParam());
     analyzer.script = {SnoreLevel::loud};
     vm.setup(&container->mainContext());
     vm.startSession();
@@ -100,9 +103,13 @@ TEST_F(RealCaptureNight, QuitWaitsForTheClipBeingWritten) {
     ASSERT_EQ(nights.size(), 1u);
     ASSERT_EQ(nights[0]->audioSamples().size(), 1u);
     EXPECT_TRUE(QFile::exists(*nights[0]->audioSamples()[0]->fileURL()));
+    EXPECT_FLOAT_EQ(nights[0]->audioSamples()[0]->duration(), 5.f);
     EXPECT_FALSE(vm.isWritingAudio());
     EXPECT_EQ(vm.sessionState(), SessionState::recording()) << "the quit's save leaves the night running";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, QuitDuringANight, ::testing::Values("Snore Only", "Snore Episodes"));
+
 // The microphone is lost mid-night: the night ends there with what was recorded, and the log says
 // why, as a recording that ran out would end.
 TEST_F(RealCaptureNight, AnInputThatFailsEndsTheNightWithWhatWasRecorded) {
