@@ -102,7 +102,8 @@ public:
         return storage_.saveAudioClipFromBuffer(samples.data(), samples.size(), sampleRate, sessionID,
                                                 timestamp, error);
     }
-    void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudio(sessionID); }
+    /// Returns at once; a worker removes the folder.
+    void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudioInBackground(sessionID); }
     /// The night's clip and episode writer (its own worker thread).
     SessionAudioWriter& audioWriter() { return writer_; }
     double storageUsedMB() const { return storage_.storageUsedMB(); }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,13 @@ void SessionAudioStorage::deleteSessionAudio(const QUuid& sessionID) {
     const std::optional<QString> root = sessionAudioDirectory();
     if (root)
         deleteSessionFolders(*root, {sessionID});
+}
+
+// A night of five-second clips holds hundreds of files, tens of milliseconds to remove.
+void SessionAudioStorage::deleteSessionAudioInBackground(const QUuid& sessionID) {
+    if (const std::optional<QString> root = sessionAudioDirectory())
+        QThreadPool::globalInstance()->start(
+            [root = *root, sessionID] { deleteSessionFolders(root, {sessionID}); });
 }
 
 void SessionAudioStorage::deleteSessionFolders(const QString& root,

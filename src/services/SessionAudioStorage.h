@@ -35,6 +35,9 @@ public:
     }
     /// Removes the night's folder with everything in it; missing folders are ignored.
     void deleteSessionAudio(const QUuid& sessionID);
+    /// The same on a worker of the global thread pool; returns at once. The folder's path is read
+    /// here, on the calling thread.
+    void deleteSessionAudioInBackground(const QUuid& sessionID);
     /// Removes these nights' folders below root (a sessionAudioDirectory() read beforehand);
     /// missing folders are ignored. Only the file system is touched, so any thread may call it.
     static void deleteSessionFolders(const QString& root, const std::vector<QUuid>& sessionIDs);

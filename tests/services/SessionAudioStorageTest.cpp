@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +90,10 @@ TEST_F(SessionAudioStorageTest, StorageUsedCountsEveryFileAndDeletionRemovesTheN
     const int linesBefore = int(logLines().size());
     storage->deleteSessionAudio(QUuid::createUuid()); // a night without audio
     EXPECT_EQ(logLines().size(), linesBefore);
+    storage->deleteSessionAudioInBackground(other);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(otherClip)));
+    EXPECT_EQ(storage->storageUsedMB(), 0.0);
 }
 
 } // namespace
