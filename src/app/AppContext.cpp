@@ -22,12 +22,5 @@ SessionPtr findStoredSession(const QString& id) {
     const QUuid uuid(id);
     if (!context || uuid.isNull())
         return nullptr;
-    const auto sessions = context->fetchSessions();
-    if (!sessions)
-        return nullptr;
-    for (const SessionPtr& session : *sessions) {
-        if (session->id() == uuid)
-            return session;
-    }
-    return nullptr;
+    return context->fetchSession(uuid).value_or(nullptr);
 }

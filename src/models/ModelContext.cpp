@@ -132,6 +132,27 @@ std::optional<std::vector<SessionPtr>> ModelContext::fetchSessions(SortOrder ord
     return sessions;
 }
 
+std::optional<SessionPtr> ModelContext::fetchSession(const QUuid& id) {
+    for (const auto& session : core_->insertedSessions)
+        if (session->id() == id)
+            return session;
+    SqlStatement query(core_->db, SessionRows::kSelectByUuid);
+    query.bind(1, id.toString(QUuid::WithoutBraces).toUpper());
+    while (query.next()) {
+        const qint64 row = query.int64(0);
+        SessionPtr session = core_->live(row);
+        if (!session)
+            session = core_->adopt(row, SessionRows::readFields(query));
+        if (!core_->isPendingDelete(session.get()))
+            return session;
+    }
+    if (query.failed()) {
+        core_->fail(QStringLiteral("Fetch of a night failed: %1").arg(query.error()));
+        return std::nullopt;
+    }
+    return SessionPtr();
+}
+
 std::optional<std::vector<FactorPtr>> ModelContext::fetchFactors() {
     return fetchItems(*core_, core_->factors);
 }

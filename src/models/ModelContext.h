@@ -38,6 +38,9 @@ public:
 
     /// All nights, without loading their segments or clips (loaded when first read).
     std::optional<std::vector<SessionPtr>> fetchSessions(SortOrder order = SortOrder::none);
+    /// The night with this id, stored or pending insert, as fetchSessions() would give it; null
+    /// when there is none (or it is a pending delete). Reads one row, not every night's.
+    std::optional<SessionPtr> fetchSession(const QUuid& id);
     /// All factors / remedies in insertion order (the live-query source of the picker).
     std::optional<std::vector<FactorPtr>> fetchFactors();
     std::optional<std::vector<RemedyPtr>> fetchRemedies();

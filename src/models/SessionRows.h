@@ -9,6 +9,10 @@ namespace SessionRows {
 constexpr const char* kSelectAll =
     "SELECT id, uuid, start_date, end_date, snore_score, breath_flow_score, bdi, breathing_rate, "
     "sleep_quality, rest_rating, notes, factor_ids, remedy_ids, recording_mode FROM sessions";
+constexpr const char* kSelectByUuid =
+    "SELECT id, uuid, start_date, end_date, snore_score, breath_flow_score, bdi, breathing_rate, "
+    "sleep_quality, rest_rating, notes, factor_ids, remedy_ids, recording_mode FROM sessions "
+    "WHERE uuid = ?1 ORDER BY id";
 constexpr const char* kSelectAscending = 
     "SELECT id, uuid, start_date, end_date, snore_score, breath_flow_score, bdi, breathing_rate, "
     "sleep_quality, rest_rating, notes, factor_ids, remedy_ids, recording_mode FROM sessions "

@@ -129,6 +129,33 @@ TEST_F(StoreFixture, SameStoredNightIsTheSameObject) {
     EXPECT_EQ(context().fetchCount<SleepSession>(), 1);
 }
 
+// One night by its id: the object a full fetch gives, from the file after reopening, a pending
+// insert, but not a pending delete nor an id never stored.
+TEST_F(StoreFixture, FetchOneNightByItsId) {
+    SleepSessionFields f = fieldsCase(2);
+    auto stored = SleepSession::create(f), gone = SleepSession::create();
+    attachRelations(stored);
+    context().insert(stored);
+    context().insert(gone);
+    ASSERT_TRUE(context().save());
+    reopen();
+
+    const auto found = context().fetchSession(f.id);
+    ASSERT_TRUE(found && *found);
+    expectSameFields((*found)->fields(), f);
+    EXPECT_EQ((*found)->segments().size(), 3u);
+    const auto all = sessions();
+    EXPECT_NE(std::find(all.begin(), all.end(), *found), all.end()) << "the same object";
+    EXPECT_EQ(context().fetchSession(f.id), found);
+
+    context().remove(*context().fetchSession(gone->id()));
+    EXPECT_EQ(context().fetchSession(gone->id()), SessionPtr());
+    auto pending = SleepSession::create();
+    context().insert(pending);
+    EXPECT_EQ(context().fetchSession(pending->id()), pending);
+    EXPECT_EQ(context().fetchSession(QUuid::createUuid()), SessionPtr());
+}
+
 TEST_F(StoreFixture, FetchSortsByStartDateAndIncludesPendingInserts) {
     const QDateTime base(QDate(2025, 1, 1), QTime(22, 0), Qt::UTC);
     for (int day : {3, 1, 2}) {
