@@ -63,7 +63,7 @@ void SnoreChartItem::paint(QPainter* painter) {
     const QRectF plot = plotRect();
     NightChart::drawLevelAxis(*painter, plot, palette, kFontPixels);
     if (start_.isValid())
-        NightChart::drawTimeAxis(*painter, plot, start_, seconds_, palette, kFontPixels);
+        NightChart::drawTimeAxis(*painter, plot, start_, seconds_, palette, kFontPixels, {}, boundingRect());
     NightChart::drawBars(*painter, plot, plotted_, seconds_);
 }
 
@@ -142,6 +142,6 @@ void BreathChartItem::paint(QPainter* painter) {
     const NightChart::Palette palette{textColor_, secondaryColor_, gridColor_};
     const QRectF strip = plotRect();
     if (start_.isValid())
-        NightChart::drawTimeAxis(*painter, strip, start_, seconds_, palette, kFontPixels);
+        NightChart::drawTimeAxis(*painter, strip, start_, seconds_, palette, kFontPixels, {}, boundingRect());
     NightChart::drawBreathStrip(*painter, strip, segments_, seconds_, gridColor_);
 }

@@ -1,6 +1,7 @@
 #include "services/NightChart.h"
 #include "models/Localization.h"
 #include "platform/AtomicFile.h"
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -164,8 +165,12 @@ double nightSeconds(const SleepSession& s, const std::vector<SegmentPtr>& segmen
     return std::clamp(seconds, 60.0, kMaxSeconds);
 }
 
+double labelCentre(double x, double halfWidth, double left, double right) {
+    return std::max(left + halfWidth, std::min(x, right - halfWidth));
+}
+
 void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, double seconds,
-                  const Palette& palette, int fontPixels, const QRectF& strip) {
+                  const Palette& palette, int fontPixels, const QRectF& strip, const QRectF& bounds) {
     const double step = tickStepSeconds(seconds);
     const QDateTime local = start.toLocalTime();
     const qint64 startSecs = local.toSecsSinceEpoch() + local.offsetFromUtc();
@@ -183,7 +188,12 @@ void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, doubl
             p.drawLine(QPointF(x, strip.top() - 4), QPointF(x, strip.bottom() + 4));
         p.setPen(palette.secondary);
         const QString label = start.addSecs(qint64(t)).toLocalTime().toString(QStringLiteral("HH:mm"));
-        p.drawText(QRectF(x - 40, plot.bottom() + 4, 80, fontPixels * 1.5), Qt::AlignHCenter | Qt::AlignTop, label);
+        QRectF box(x - 40, plot.bottom() + 4, 80, fontPixels * 1.5);
+        if (!bounds.isNull()) {
+            const double half = QFontMetricsF(p.font()).horizontalAdvance(label) / 2;
+            box.moveCenter({labelCentre(x, half, bounds.left(), bounds.right()), box.center().y()});
+        }
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
     }
 }
 

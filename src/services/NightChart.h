@@ -45,9 +45,14 @@ double tickStepSeconds(double seconds);
 /// Horizontal grid lines and "N dB" labels left of the plot, 0 to 75 dB.
 void drawLevelAxis(QPainter& p, const QRectF& plot, const Palette& palette, int fontPixels);
 /// Dashed lines and "HH:mm" labels under the plot on whole steps of the local clock; the lines
-/// also cross `strip` when it is given.
+/// also cross `strip` when it is given. A label near an end is moved inside `bounds`, when given,
+/// rather than cut off there.
+/// Where a label `halfWidth` wide on each side of x is centred so that it stays within
+/// [left, right]: x itself where it fits, else as near as it can be (at left when it cannot fit).
+double labelCentre(double x, double halfWidth, double left, double right);
 void drawTimeAxis(QPainter& p, const QRectF& plot, const QDateTime& start, double seconds,
-                  const Palette& palette, int fontPixels, const QRectF& strip = QRectF());
+                  const Palette& palette, int fontPixels, const QRectF& strip = QRectF(),
+                  const QRectF& bounds = QRectF());
 /// One bar per plotted segment (height = dB, colour = level), at 0.7 opacity except `selected`.
 void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& sorted,
               double seconds, const SleepSegment* selected = nullptr);

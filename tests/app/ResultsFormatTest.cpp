@@ -1,5 +1,6 @@
 #include "app/NightChartItem.h"
 #include "app/SessionDetailTexts.h"
+#include "services/NightChart.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +46,16 @@ TEST(ResultsFormatTest, ChipsOnlyForBuiltInItemsInIdOrder) {
     EXPECT_FALSE(chips[0].toMap()["name"].toString().isEmpty());
     EXPECT_FALSE(chips[1].toMap()["icon"].toString().isEmpty());
     EXPECT_TRUE(ResultsFormat::remedyChips({"CUSTOM-ID"}).isEmpty());
+}
+
+// The chart's time labels at its ends were cut in half by its edges: they move inside instead.
+TEST(ChartTimeLabels, EndLabelsMoveInsideTheChart) {
+    const struct {
+        double x, half, centre;
+    } rows[] = {{0, 12, 12}, {5, 12, 12}, {12, 12, 12}, {150, 12, 150},
+                {300, 12, 288}, {295, 12, 288}, {150, 200, 200}};
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ(NightChart::labelCentre(r.x, r.half, 0, 300), r.centre) << r.x << " " << r.half;
 }
 
 TEST(SnoreChartTapTest, NearestStartWithTheEarlierWinningATie) {
