@@ -134,6 +134,11 @@ QString notStoredWhole(const NightResult& result, const QString& storePath) {
     return text + QStringLiteral("; ") + keptOfNight(result.session->id(), storePath);
 }
 
+/// The warning for a recording some of whose audio could not be decoded and was left out.
+QString damagedAudioNote(int packets) {
+    return QStringLiteral("%1 damaged piece(s) of audio skipped; the rest was analysed").arg(packets);
+}
+
 /// Runs one file into the store; prints its report or JSON. The exit code.
 int analyzeOne(ModelContext& context, const QString& storePath, const QString& path,
                const NightOptions& options, bool realTime, bool json) {
@@ -160,6 +165,8 @@ int analyzeOne(ModelContext& context, const QString& storePath, const QString& p
              : ExportService(AppSettings::shared()).generateSessionReport(night) + QStringLiteral("\n\n"));
     if (!result.storageProblem.isEmpty() || result.lostClipCount > 0)
         return fail(path, notStoredWhole(result, storePath));
+    if (result.damagedPackets > 0)
+        fail(path, damagedAudioNote(result.damagedPackets));
     if (result.interrupted)
         fail(path, QStringLiteral("interrupted; the night is stored up to where it got (%1)")
                        .arg(night.formattedDuration()));
@@ -250,6 +257,8 @@ public:
         }
         if (!reader.error().isEmpty())
             return fail(path_, reader.error()) == 0;
+        if (reader.damagedPackets() > 0)
+            fail(path_, damagedAudioNote(reader.damagedPackets()));
         if (index_ == 0 && !pending_.empty())
             emitSegment(pending_); // a file shorter than one segment is a segment of its own
         if (index_ == 0 && pending_.empty())

@@ -159,6 +159,7 @@ void AudioFileReader::close() {
     channels_ = 1;
     sampleRate_ = containerDuration_ = 0;
     draining_ = finished_ = false;
+    damagedPackets_ = 0;
     planar_.clear();
     pending_.clear();
     pendingPos_ = 0;
@@ -260,7 +261,9 @@ bool AudioFileReader::decodeMore() {
         if (packet_->stream_index == stream_) {
             const int sendRc = avcodec_send_packet(codec_, packet_);
             // A damaged packet is skipped, as players do; the rest of the file still plays.
-            if (sendRc < 0 && sendRc != AVERROR(EAGAIN) && sendRc != AVERROR_INVALIDDATA)
+            if (sendRc == AVERROR_INVALIDDATA)
+                ++damagedPackets_;
+            else if (sendRc < 0 && sendRc != AVERROR(EAGAIN))
                 error_ = QStringLiteral("cannot decode audio: %1").arg(ffmpegError(sendRc));
         }
         av_packet_unref(packet_);

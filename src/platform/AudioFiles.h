@@ -54,6 +54,8 @@ public:
     /// state beyond what the demuxer does.
     std::size_t read(float* out, std::size_t maxFrames);
     const QString& error() const { return error_; }
+    /// Packets the decoder refused as damaged so far; they are skipped, as players skip them.
+    int damagedPackets() const { return damagedPackets_; }
     void close();
 
 private:
@@ -71,6 +73,7 @@ private:
     double containerDuration_ = 0;
     bool draining_ = false;
     bool finished_ = false;
+    int damagedPackets_ = 0;
     QString error_;
     std::vector<float> planar_;  ///< converted planar samples of the last frame, channel after channel
     std::vector<float> pending_; ///< mono samples decoded but not yet handed out

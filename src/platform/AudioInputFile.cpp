@@ -174,6 +174,7 @@ void FileAudioInput::endOfFile() {
         return;
     ended_ = true;
     stopReadAhead(); // the reader is done with the file before its error is read
+    damagedPackets_ = reader_.damagedPackets();
     const QString failure = reader_.error();
     if (!failure.isEmpty())
         emit failed(failure);

@@ -47,6 +47,8 @@ public:
     }
     /// Frames delivered so far.
     std::int64_t framesDelivered() const { return sampleTime_.load(); }
+    /// Damaged packets of the file that were skipped; known once finished() was emitted.
+    int damagedPackets() const { return damagedPackets_; }
     /// The file's length in seconds as its container states it (0 when unknown).
     double duration() const { return reader_.containerDuration(); }
     Mode mode() const { return mode_; }
@@ -91,4 +93,5 @@ private:
     std::function<void(const float*, std::size_t)> readAheadTap_;
     std::mutex aheadMutex_;
     std::condition_variable aheadReady_, aheadSpace_;
+    int damagedPackets_ = 0;
 };

@@ -77,6 +77,7 @@ struct NightPipeline::Rig {
     std::unique_ptr<SoundClassifierService> classifier;
     SnoreDetectionEngine engine;
     FileAudioInput* input = nullptr;
+    int damagedPackets = 0;
     AudioRecordingService capture;
     CaptureAdapter captureAdapter;
     AnalyzerAdapter analyzer;
@@ -103,7 +104,8 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     rig.capture.audioWriter().waitForIdle(); // the night is stored again with its last clips
     if (night.sessionState().kind != SessionState::Kind::finished)
         return failure(path + QStringLiteral(": the night could not be stored"));
-    return {night.currentSession(), {}, interrupted, night.storageProblem(), night.lostClipCount()};
+    return {night.currentSession(), {}, interrupted, night.storageProblem(), night.lostClipCount(),
+            rig.damagedPackets};
 }
 
 // Pumps the file through the night on its own clock; false when a stop was requested. The night
@@ -128,6 +130,7 @@ bool NightPipeline::replay(Rig& rig, double durationSeconds, const std::function
     }
     // The night ends where its audio ends.
     const double recorded = rig.input->framesDelivered() / rate;
+    rig.damagedPackets = rig.input->damagedPackets();
     rig.clock.setNow(rig.night.currentSession()->startDate().addMSecs(qint64(recorded * 1000)));
     return complete;
 }

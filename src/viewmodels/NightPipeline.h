@@ -28,6 +28,8 @@ struct NightResult {
     /// every clip of it were stored whole.
     QString storageProblem;
     int lostClipCount = 0;
+    /// Damaged packets of the recording that were skipped (the night is made of the rest).
+    int damagedPackets = 0;
 };
 
 class NightPipeline {

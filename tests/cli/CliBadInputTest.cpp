@@ -1,6 +1,8 @@
 // dormivox-cli on bad input, damaged stores and odd targets: never a crash, never success
 // reported for something that was not done.
 #include "cli/CliTestSupport.h"
+#include "platform/AacFileWriter.h"
+#include "platform/AudioFiles.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -122,6 +124,30 @@ TEST_F(CliBadInput, ClassifyAfterAMissingOrBrokenFileGivesTheSameRows) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.errLines().size(), 1) << r.err.toStdString();
         EXPECT_EQ(r.out, alone.out);
+    }
+}
+
+// A recording with a damaged stretch is still analysed, and both commands say what was skipped.
+TEST_F(CliBadInput, DamagedAudioIsSkippedWithAWarning) {
+    const auto night = decodeAudioFile(cli_.demoNight(S("n.wav"), 0.01, 0.5));
+    ASSERT_TRUE(night);
+    const QString m4a = cli_.path(S("n.m4a"));
+    ASSERT_TRUE(writeAacM4a(m4a, night->samples.data(), night->samples.size(), night->sampleRate));
+    QByteArray bytes = readAll(m4a);
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() / 2; ++i) // the index is at the end
+        bytes[i] = char(0xAB);
+    const QString damaged = cli_.path(S("damaged.m4a"));
+    writeAll(damaged, bytes);
+
+    for (const QString& file : {m4a, damaged}) {
+        for (const char* command : {"classify", "analyze"}) {
+            SCOPED_TRACE(file.toStdString() + " " + command);
+            const CliRun r = run({S(command), file});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_FALSE(r.out.isEmpty());
+            EXPECT_EQ(r.err.contains(S(" damaged piece(s) of audio skipped; the rest was analysed")), file == damaged)
+                << r.err.toStdString();
+        }
     }
 }
 

@@ -150,6 +150,35 @@ TEST_F(AudioFilesTest, NonAudioTruncatedAndMissingFilesGiveErrors) {
     }
 }
 
+// Bytes overwritten in the middle of an AAC file: the reader skips the packets the decoder
+// refuses, counts them, and reads the rest as players do; a whole file has none.
+TEST_F(AudioFilesTest, DamagedPacketsAreSkippedAndCounted) {
+    const std::vector<float> tone = sine(5 * 48000, 48000, 440, 0.3f);
+    ASSERT_TRUE(writeAacM4a(path("whole.m4a"), tone.data(), tone.size(), 48000));
+    QFile whole(path("whole.m4a"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() / 2; ++i) // audio: the index is at the end
+        bytes[i] = char(0xAB);
+    QFile damaged(path("damaged.m4a"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    const std::pair<const char*, bool> cases[] = {{"whole.m4a", false}, {"damaged.m4a", true}};
+    for (const auto& [name, isDamaged] : cases) {
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.open(path(name)));
+        std::vector<float> buffer(4096);
+        std::size_t frames = 0;
+        while (const std::size_t n = reader.read(buffer.data(), buffer.size()))
+            frames += n;
+        EXPECT_TRUE(reader.error().isEmpty()) << name << ": " << reader.error().toStdString();
+        EXPECT_EQ(reader.damagedPackets() > 0, isDamaged) << name;
+        EXPECT_GT(frames, tone.size() / 2) << name << ": the rest is read";
+    }
+}
+
 TEST_F(AudioFilesTest, ReaderHandsOutPiecesOfTheRequestedSize) {
     ASSERT_TRUE(writeWav16(path("tone.wav"), sine(10000, 8000), 1, 8000));
     AudioFileReader reader;
