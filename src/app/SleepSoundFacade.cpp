@@ -37,7 +37,7 @@ void SleepSoundFacade::setVolume(double volume) {
     player_.setPlayerVolume(limited);
 }
 
-void SleepSoundFacade::play(const QString& soundscapeID) { player_.play(soundscapeID); }
+void SleepSoundFacade::play(const QString& soundscapeID) { player_.preview(soundscapeID); }
 
 void SleepSoundFacade::stop() { player_.stop(); }
 

@@ -28,6 +28,7 @@ public:
     double volume() const;
     void setVolume(double volume);
 
+    /// The picker's preview (SoundscapePlayer::preview): the sound starts a moment later.
     Q_INVOKABLE void play(const QString& soundscapeID);
     Q_INVOKABLE void stop();
     /// The catalogue name of an id in the app language; empty for none or an unknown id.

@@ -116,8 +116,10 @@ void wobble(Samples& x) {
 }
 } // namespace
 
-UnitRandom systemUnitRandom() {
-    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+UnitRandom systemUnitRandom() { return seededUnitRandom(std::random_device{}()); }
+
+UnitRandom seededUnitRandom(std::uint32_t seed) {
+    auto engine = std::make_shared<std::mt19937>(seed);
     return [engine] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(*engine); };
 }
 

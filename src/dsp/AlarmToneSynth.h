@@ -15,6 +15,9 @@ inline constexpr int kSynthSampleRate = 22050;
 using UnitRandom = std::function<float()>;
 /// A Mersenne Twister seeded from the system's entropy source.
 UnitRandom systemUnitRandom();
+/// A Mersenne Twister of its own from this seed: for work on another thread than the generator
+/// it was seeded from.
+UnitRandom seededUnitRandom(std::uint32_t seed);
 
 /// Length of an alarm tone in samples (8.0 s).
 inline constexpr std::size_t kAlarmToneLength = 176'400;

@@ -2,7 +2,9 @@
 #include "dsp/SleepSoundSynth.h"
 #include "models/Localization.h"
 #include "platform/ConsoleLine.h"
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 QList<Soundscape> Soundscape::all(bool english) {
@@ -49,17 +51,26 @@ SoundscapePlayer& SoundscapePlayer::shared() {
 // countdown's volume and the fade-out act on that player right away.
 void SoundscapePlayer::play(const Soundscape& soundscape) {
     stop();
-    const std::optional<QString> path = generateSoundscapeURL(soundscape);
+    if (std::unique_ptr<AudioPlayer> player = makeLoop(soundscape, assets_, players_))
+        startLoop(soundscape, std::move(player));
+}
+
+std::unique_ptr<AudioPlayer> SoundscapePlayer::makeLoop(const Soundscape& soundscape, const SoundAssets& assets,
+                                                       AudioPlayerFactory& players) {
+    const std::optional<QString> path = generateSoundscapeURL(soundscape, assets);
     if (!path) {
         writeConsoleLine(QStringLiteral("Soundscape file not found: ") + soundscape.fileName);
-        return;
+        return nullptr;
     }
     QString error;
-    std::unique_ptr<AudioPlayer> player = players_.create(*path, &error);
-    if (!player) {
+    std::unique_ptr<AudioPlayer> player = players.create(*path, &error);
+    if (!player)
         writeConsoleLine(QStringLiteral("Error playing soundscape: ") + error);
-        return;
-    }
+    return player;
+}
+
+void SoundscapePlayer::startLoop(const Soundscape& soundscape, std::unique_ptr<AudioPlayer> player) {
+    stop();
     player->setNumberOfLoops(-1);
     player->setVolume(std::min(volume_, kMaxStartVolume));
     if (!player->play()) {
@@ -68,6 +79,28 @@ void SoundscapePlayer::play(const Soundscape& soundscape) {
     }
     audioPlayer_ = std::move(player);
     setPlaying(true, soundscape);
+}
+
+bool SoundscapePlayer::preview(const QString& soundscapeID) {
+    const QList<Soundscape> catalogue = Soundscape::all();
+    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                                 [&](const Soundscape& s) { return s.id == soundscapeID; });
+    if (it == catalogue.end())
+        return false;
+    const quint64 request = ++requests_;
+    // The worker draws its noise from a generator of its own: the shared one is this thread's.
+    SoundAssets assets = assets_;
+    assets.random = seededUnitRandom(std::uint32_t(double(assets_.random()) * 4294967295.0));
+    QPointer<SoundscapePlayer> self(this);
+    QThreadPool::globalInstance()->start([self, request, soundscape = *it, assets = std::move(assets),
+                                          &players = players_] {
+        auto player = std::make_shared<std::unique_ptr<AudioPlayer>>(makeLoop(soundscape, assets, players));
+        QMetaObject::invokeMethod(qApp, [self, request, soundscape, player] {
+            if (self && self->requests_ == request && *player)
+                self->startLoop(soundscape, std::move(*player));
+        }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 bool SoundscapePlayer::play(const QString& soundscapeID) {
@@ -83,6 +116,7 @@ bool SoundscapePlayer::play(const QString& soundscapeID) {
 // A fade started while another runs replaces it; the old timer is cancelled so it cannot stop the
 // sound early.
 void SoundscapePlayer::fadeOut(double duration) {
+    ++requests_;
     if (!audioPlayer_)
         return;
     if (fadeTimer_ != 0)
@@ -107,6 +141,7 @@ void SoundscapePlayer::fadeTick(float step) {
 }
 
 void SoundscapePlayer::stop() {
+    ++requests_;
     if (fadeTimer_ != 0)
         scheduler_.cancel(fadeTimer_);
     fadeTimer_ = 0;
@@ -128,24 +163,30 @@ void SoundscapePlayer::setVolume(float volume) {
     emit volumeChanged();
 }
 
-std::optional<QString> SoundscapePlayer::generateSoundscapeURL(const Soundscape& soundscape) const {
-    if (std::optional<QString> resource = assets_.findResource(soundscape.fileName))
+std::optional<QString> SoundscapePlayer::generateSoundscapeURL(const Soundscape& soundscape,
+                                                               const SoundAssets& assets) {
+    if (std::optional<QString> resource = assets.findResource(soundscape.fileName))
         return resource;
-    return generateProceduralSoundscape(soundscape);
+    return generateProceduralSoundscape(soundscape, assets);
 }
 
 std::optional<QString>
 SoundscapePlayer::generateProceduralSoundscape(const Soundscape& soundscape) const {
+    return generateProceduralSoundscape(soundscape, assets_);
+}
+
+std::optional<QString> SoundscapePlayer::generateProceduralSoundscape(const Soundscape& soundscape,
+                                                                      const SoundAssets& assets) {
     const std::optional<QString> path =
-        assets_.temporaryFile(soundscape.id + QStringLiteral("_generated.caf"));
+        assets.temporaryFile(soundscape.id + QStringLiteral("_generated.caf"));
     if (!path) {
         writeConsoleLine(QStringLiteral("Error generating soundscape: no usable file for \"") +
                          soundscape.id + QStringLiteral("\" in the temporary directory"));
         return std::nullopt;
     }
-    const std::vector<float> samples = synthesizeSleepSound(soundscape.id.toStdString(), assets_.random);
+    const std::vector<float> samples = synthesizeSleepSound(soundscape.id.toStdString(), assets.random);
     QString error;
-    if (!assets_.writeFile || !assets_.writeFile(*path, samples, &error)) {
+    if (!assets.writeFile || !assets.writeFile(*path, samples, &error)) {
         writeConsoleLine(QStringLiteral("Error generating soundscape: ") + error);
         return std::nullopt;
     }

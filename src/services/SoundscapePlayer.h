@@ -42,6 +42,10 @@ public:
     void play(const Soundscape& soundscape);
     /// Plays the catalogue entry with this id; false when there is none.
     Q_INVOKABLE bool play(const QString& soundscapeID);
+    /// The picker's preview: plays the entry as play() does, but its loop and player are made on
+    /// a worker first, so a tap holds no frame. What plays goes on until the new sound starts; a
+    /// later play, preview, fade-out or stop drops it. False for an unknown id.
+    bool preview(const QString& soundscapeID);
     /// Lowers the volume to 0 in 30 steps over `duration` seconds, then stops. Without a player it
     /// does nothing.
     Q_INVOKABLE void fadeOut(double duration);
@@ -70,7 +74,15 @@ signals:
     void volumeChanged();
 
 private:
-    std::optional<QString> generateSoundscapeURL(const Soundscape& soundscape) const;
+    /// The loop's file and its player, or null after printing why; any thread.
+    static std::unique_ptr<AudioPlayer> makeLoop(const Soundscape& soundscape, const SoundAssets& assets,
+                                                 AudioPlayerFactory& players);
+    static std::optional<QString> generateSoundscapeURL(const Soundscape& soundscape,
+                                                        const SoundAssets& assets);
+    static std::optional<QString> generateProceduralSoundscape(const Soundscape& soundscape,
+                                                               const SoundAssets& assets);
+    /// Stops what plays and starts the loop's player.
+    void startLoop(const Soundscape& soundscape, std::unique_ptr<AudioPlayer> player);
     void fadeTick(float step);
     void setPlaying(bool playing, std::optional<Soundscape> current);
 
@@ -83,4 +95,5 @@ private:
     std::unique_ptr<AudioPlayer> audioPlayer_;
     Scheduler::TimerId fadeTimer_ = 0;
     int fadeTicks_ = 0;
+    quint64 requests_ = 0; ///< a preview counts while it is the latest request
 };

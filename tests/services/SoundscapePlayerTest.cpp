@@ -3,9 +3,12 @@
 #include "SoundTestFakes.h"
 #include "dsp/SleepSoundSynth.h"
 #include "services/SoundscapePlayer.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +113,42 @@ TEST_F(SoundscapePlayerTest, StopDuringAFadeCancelsIt) {
     player.stop();
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_FALSE(player.isPlaying());
+}
+
+// The picker's preview is made on a worker: what played goes on until the new loop is ready,
+// which then starts as play() would start it.
+TEST_F(SoundscapePlayerTest, PreviewStartsTheLoopOnceItIsMade) {
+    player.play(rain);
+    ASSERT_TRUE(player.preview("fan"));
+    EXPECT_EQ(player.currentSoundscapeId(), "rain") << "the tap returns before the loop is made";
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.currentSoundscapeId(), "fan");
+    EXPECT_TRUE(players.players[0]->stopped);
+    const QString path = temporary("fan_generated.caf");
+    EXPECT_TRUE(files.written.contains(path));
+    EXPECT_EQ(players.last().path, path);
+    EXPECT_EQ(players.last().loops, -1);
+    EXPECT_TRUE(players.last().playing);
+    EXPECT_FALSE(player.preview("nope"));
+}
+
+// Whatever the user did after the tap wins over a preview still being made.
+TEST_F(SoundscapePlayerTest, ALaterRequestDropsAPendingPreview) {
+    const std::pair<const char*, std::function<void(SoundscapePlayer&)>> cases[] = {
+        {"stop", [](SoundscapePlayer& p) { p.stop(); }},
+        {"play", [this](SoundscapePlayer& p) { p.play(rain); }},
+        {"fade", [this](SoundscapePlayer& p) { p.play(rain); p.fadeOut(3); }},
+        {"preview", [](SoundscapePlayer& p) { p.preview("waves"); }},
+    };
+    for (const auto& [name, action] : cases) {
+        player.stop();
+        ASSERT_TRUE(player.preview("fan"));
+        action(player);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_NE(player.currentSoundscapeId(), "fan") << name;
+    }
 }
 
 struct FailureCase {
