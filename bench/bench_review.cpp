@@ -152,6 +152,14 @@ public:
     }
 };
 
+// What opening a night's results, CSV or report reads of the store: its own row, not every night's.
+void BM_FetchOneNightById(benchmark::State& state) {
+    auto& s = store();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.container->mainContext().fetchSession(s.fullNightId));
+}
+BENCHMARK(BM_FetchOneNightById)->Unit(benchmark::kMillisecond);
+
 void BM_OpenNightResults(benchmark::State& state) {
     auto& s = store();
     ManualScheduler clock(s.now);
