@@ -112,16 +112,15 @@ private:
 /// connection of its own (the night's object in memory holds more than reached the file).
 QString keptOfNight(const QUuid& id, const QString& storePath) {
     const auto store = ModelContainer::openReadOnly(storePath);
-    const auto sessions = store ? store->mainContext().fetchSessions() : std::nullopt;
-    if (!sessions)
+    const auto stored = store ? store->mainContext().fetchSession(id) : std::nullopt;
+    if (!stored)
         return QStringLiteral("the store cannot be read back");
-    for (const SessionPtr& stored : *sessions)
-        if (stored->id() == id)
-            return QStringLiteral("the store holds %1 of it (%2 segments, %3 clips)")
-                .arg(stored->formattedDuration(true))
-                .arg(stored->segments().size())
-                .arg(stored->audioSamples().size());
-    return QStringLiteral("nothing of it is in the store");
+    if (!*stored)
+        return QStringLiteral("nothing of it is in the store");
+    return QStringLiteral("the store holds %1 of it (%2 segments, %3 clips)")
+        .arg((*stored)->formattedDuration(true))
+        .arg((*stored)->segments().size())
+        .arg((*stored)->audioSamples().size());
 }
 
 /// The failure line of a night whose save or clip writes failed: what failed and what was kept.

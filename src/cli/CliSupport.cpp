@@ -195,12 +195,13 @@ SessionPtr findSession(ModelContext& context, const QString& id) {
         fail(id, QStringLiteral("not a night id"));
         return nullptr;
     }
-    const auto sessions = fetchAllSessions(context);
-    if (!sessions)
+    const std::optional<SessionPtr> session = context.fetchSession(uuid);
+    if (!session) {
+        fail(QString(), QStringLiteral("cannot read the store: ") + context.lastError());
         return nullptr;
-    for (const SessionPtr& session : *sessions)
-        if (session->id() == uuid)
-            return session;
+    }
+    if (*session)
+        return *session;
     fail(id, QStringLiteral("no night with this id"));
     return nullptr;
 }

@@ -107,16 +107,21 @@ ModelContext::~ModelContext() {
         execSql(core_->db, "ROLLBACK");
 }
 
+namespace {
+// A night someone holds is that same object, whatever its row says: its columns need no reading
+// (a history shown again holds every night it lists).
+SessionPtr sessionOfRow(StoreCore& core, const SqlStatement& query) {
+    const qint64 row = query.int64(0);
+    SessionPtr session = core.live(row);
+    return session ? session : core.adopt(row, SessionRows::readFields(query));
+}
+} // namespace
+
 std::optional<std::vector<SessionPtr>> ModelContext::fetchSessions(SortOrder order) {
     SqlStatement query(core_->db, sessionQuery(order));
     std::vector<SessionPtr> sessions;
     while (query.next()) {
-        // A night someone holds is that same object, whatever its row says: its columns need no
-        // reading (a history shown again holds every night it lists).
-        const qint64 row = query.int64(0);
-        SessionPtr session = core_->live(row);
-        if (!session)
-            session = core_->adopt(row, SessionRows::readFields(query));
+        SessionPtr session = sessionOfRow(*core_, query);
         if (!core_->isPendingDelete(session.get()))
             sessions.push_back(std::move(session));
     }
@@ -139,10 +144,7 @@ std::optional<SessionPtr> ModelContext::fetchSession(const QUuid& id) {
     SqlStatement query(core_->db, SessionRows::kSelectByUuid);
     query.bind(1, id.toString(QUuid::WithoutBraces).toUpper());
     while (query.next()) {
-        const qint64 row = query.int64(0);
-        SessionPtr session = core_->live(row);
-        if (!session)
-            session = core_->adopt(row, SessionRows::readFields(query));
+        SessionPtr session = sessionOfRow(*core_, query);
         if (!core_->isPendingDelete(session.get()))
             return session;
     }

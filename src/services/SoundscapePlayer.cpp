@@ -25,6 +25,13 @@ QList<Soundscape> Soundscape::all(bool english) {
 
 QList<Soundscape> Soundscape::all() { return all(isEnglish()); }
 
+std::optional<Soundscape> Soundscape::find(const QString& id) {
+    const QList<Soundscape> catalogue = all();
+    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                                 [&](const Soundscape& s) { return s.id == id; });
+    return it == catalogue.end() ? std::nullopt : std::optional<Soundscape>(*it);
+}
+
 size_t qHash(const Soundscape& s, size_t seed) noexcept {
     return qHashMulti(seed, s.id, s.name, s.iconName, s.fileName);
 }
@@ -82,17 +89,15 @@ void SoundscapePlayer::startLoop(const Soundscape& soundscape, std::unique_ptr<A
 }
 
 bool SoundscapePlayer::preview(const QString& soundscapeID) {
-    const QList<Soundscape> catalogue = Soundscape::all();
-    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
-                                 [&](const Soundscape& s) { return s.id == soundscapeID; });
-    if (it == catalogue.end())
+    const std::optional<Soundscape> soundscape = Soundscape::find(soundscapeID);
+    if (!soundscape)
         return false;
     const quint64 request = ++requests_;
     // The worker draws its noise from a generator of its own: the shared one is this thread's.
     SoundAssets assets = assets_;
     assets.random = seededUnitRandom(std::uint32_t(double(assets_.random()) * 4294967295.0));
     QPointer<SoundscapePlayer> self(this);
-    QThreadPool::globalInstance()->start([self, request, soundscape = *it, assets = std::move(assets),
+    QThreadPool::globalInstance()->start([self, request, soundscape = *soundscape, assets = std::move(assets),
                                           &players = players_] {
         auto player = std::make_shared<std::unique_ptr<AudioPlayer>>(makeLoop(soundscape, assets, players));
         QMetaObject::invokeMethod(qApp, [self, request, soundscape, player] {
@@ -104,12 +109,10 @@ bool SoundscapePlayer::preview(const QString& soundscapeID) {
 }
 
 bool SoundscapePlayer::play(const QString& soundscapeID) {
-    const QList<Soundscape> catalogue = Soundscape::all();
-    const auto it = std::find_if(catalogue.begin(), catalogue.end(),
-                                 [&](const Soundscape& s) { return s.id == soundscapeID; });
-    if (it == catalogue.end())
+    const std::optional<Soundscape> soundscape = Soundscape::find(soundscapeID);
+    if (!soundscape)
         return false;
-    play(*it);
+    play(*soundscape);
     return true;
 }
 

@@ -21,6 +21,8 @@ struct Soundscape {
     /// The catalogue in the current app language, built anew on every call.
     static QList<Soundscape> all();
     static QList<Soundscape> all(bool english);
+    /// The entry with this id, in the current app language; none for an unknown id.
+    static std::optional<Soundscape> find(const QString& id);
 };
 size_t qHash(const Soundscape& soundscape, size_t seed = 0) noexcept;
 

@@ -20,13 +20,22 @@ protected:
         return service_.importFullBackup(file.fileName());
     }
     qint64 nights() { return context().fetchCount<SleepSession>().value_or(-1); }
+    /// A store on disk that refuses every night whose notes are "refused"; *raw is a connection
+    /// of its own to it, for the test to drop the refusal or look at the file.
+    void openRefusingStore(sqlite3** raw) {
+        const QString file = path("refusing.store");
+        store_ = ModelContainer::open(file);
+        ASSERT_TRUE(store_);
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(*raw,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON sessions WHEN NEW.notes = 'refused' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
     ModelContext& context() { return store_->mainContext(); }
     SessionPtr night(const char* id) {
-        const auto all = context().fetchSessions();
-        for (const auto& n : all.value_or(std::vector<SessionPtr>{}))
-            if (n->id() == QUuid::fromString(QLatin1String(id)))
-                return n;
-        return nullptr;
+        return context().fetchSession(QUuid::fromString(QLatin1String(id))).value_or(nullptr);
     }
 
     std::unique_ptr<ModelContainer> store_ = ModelContainer::openInMemory();
@@ -264,16 +273,8 @@ TEST_F(ExportImportTest, StoredIdIsSkippedAndUnreadableFileIsFalse) {
 }
 TEST_F(ExportImportTest, StoreFailureMidwayChangesNothing) {
     // The store refuses the second night, after the first was already written in the batch.
-    const QString file = path("refusing.store");
-    store_ = ModelContainer::open(file);
-    ASSERT_TRUE(store_);
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON sessions WHEN NEW.notes = 'refused' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(openRefusingStore(&raw));
     ExportService service(settings_, &store_->mainContext(), dir_.path());
     settings_.setSensitivityLevel(3);
     const QByteArray content = R"({"settings": {"sensitivityLevel": 5}, "sessions": [)" + QByteArray(kNight) +
@@ -320,16 +321,8 @@ private:
 };
 
 TEST_F(ExportImportTest, OtherSavesDuringAnImportStayWhenItFailsAndItsOwnNightsGo) {
-    const QString file = path("refusing.store");
-    store_ = ModelContainer::open(file);
-    ASSERT_TRUE(store_);
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON sessions WHEN NEW.notes = 'refused' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(openRefusingStore(&raw));
     const auto onDisk = [raw](const char* sql) {
         sqlite3_stmt* st = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), SQLITE_OK);
