@@ -4,6 +4,7 @@
 #include "platform/AudioPlayer.h"
 #include "platform/ConsoleLine.h"
 #include "services/AlarmService.h"
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -44,25 +45,24 @@ QVariantList AlarmFacade::sounds() const {
     return list;
 }
 
+// The file and its player are made on the worker: decoding a long resource file, or synthesising
+// the tone, would hold a frame.
 void AlarmFacade::preview(const QString& soundID) {
     stopPreview();
-    if (const std::optional<QString> resource = alarm_.alarmSoundURL(soundID)) {
-        play(*resource);
-        return;
-    }
     const quint64 generation = generation_;
     QPointer<AlarmFacade> self(this);
-    QThreadPool::globalInstance()->start([self, generation, soundID, assets = SoundAssets::system()] {
-        const std::optional<QString> path = writePreviewTone(assets, soundID);
-        if (!self)
+    QThreadPool::globalInstance()->start([self, generation, soundID, resource = alarm_.alarmSoundURL(soundID),
+                                          assets = SoundAssets::system(), &players = players_] {
+        const std::optional<QString> path = resource ? resource : writePreviewTone(assets, soundID);
+        if (!path)
             return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation, path] {
-                if (self && path && self->generation_ == generation)
-                    self->play(*path);
-            },
-            Qt::QueuedConnection);
+        auto prepared = std::make_shared<Prepared>();
+        prepared->path = *path;
+        prepared->player = players.create(*path, &prepared->error);
+        QMetaObject::invokeMethod(qApp, [self, generation, prepared] {
+            if (self && self->generation_ == generation)
+                self->play(std::move(*prepared));
+        }, Qt::QueuedConnection);
     });
 }
 
@@ -77,13 +77,12 @@ void AlarmFacade::stopPreview() {
     }
 }
 
-void AlarmFacade::play(const QString& path) {
-    previewFile_ = path;
+void AlarmFacade::play(Prepared prepared) {
+    previewFile_ = prepared.path;
     emit previewChanged();
-    QString error;
-    previewPlayer_ = players_.create(path, &error);
+    previewPlayer_ = std::move(prepared.player);
     if (!previewPlayer_) {
-        writeConsoleLine(QStringLiteral("Error previewing alarm: ") + error);
+        writeConsoleLine(QStringLiteral("Error previewing alarm: ") + prepared.error);
         return;
     }
     previewPlayer_->setNumberOfLoops(0);

@@ -4,6 +4,7 @@
 // with, once, at the setting alarmVolume. The tone is made on a worker thread.
 #include <QObject>
 #include <QQmlEngine>
+#include <QString>
 #include <QVariantList>
 #include <memory>
 
@@ -38,7 +39,12 @@ signals:
     void previewChanged();
 
 private:
-    void play(const QString& path);
+    struct Prepared {
+        QString path;
+        std::unique_ptr<AudioPlayer> player; ///< null with `error` when the file cannot be opened
+        QString error;
+    };
+    void play(Prepared prepared);
 
     AlarmService& alarm_;
     AudioPlayerFactory& players_;

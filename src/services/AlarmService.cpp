@@ -4,6 +4,7 @@
 #include "platform/ConsoleLine.h"
 #include "platform/NotificationCenter.h"
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -31,7 +32,9 @@ AlarmService::AlarmService(AppSettings& settings, Scheduler& scheduler,
 
 AlarmService::~AlarmService() {
     cancelTimer(alarmTimer_);
+    cancelTimer(prepareTimer_);
     cancelTimer(fadeInTimer_);
+    dropRinging();
     if (audioPlayer_)
         audioPlayer_->stop();
 }
@@ -52,10 +55,20 @@ void AlarmService::scheduleAlarm(const QDateTime& at, const QString& soundID) {
     const QDateTime now = scheduler_.now();
     const QDateTime target = nextCalendarOccurrence(time.hour(), time.minute(), now);
     QPointer<AlarmService> self(this);
-    alarmTimer_ = scheduler_.schedule(double(now.msecsTo(target)) / 1000.0, [self, soundID] {
+    const double delay = double(now.msecsTo(target)) / 1000.0;
+    alarmTimer_ = scheduler_.schedule(delay, [self, soundID] {
         if (self)
             self->triggerAlarm(soundID);
     });
+    if (delay <= kPrepareAheadSeconds)
+        prepareRinging(soundID);
+    else
+        prepareTimer_ = scheduler_.schedule(delay - kPrepareAheadSeconds, [self, soundID] {
+            if (self) {
+                self->prepareTimer_ = 0;
+                self->prepareRinging(soundID);
+            }
+        });
     scheduleNotification(target);
     setAlarmActive(true);
 }
@@ -66,7 +79,9 @@ void AlarmService::scheduleAlarm(int hour, int minute, const QString& soundID) {
 
 void AlarmService::cancelAlarm() {
     cancelTimer(alarmTimer_);
+    cancelTimer(prepareTimer_);
     cancelTimer(fadeInTimer_);
+    dropRinging();
     const bool wasRinging = isRinging();
     if (audioPlayer_) {
         audioPlayer_->stop();
@@ -81,25 +96,51 @@ void AlarmService::cancelAlarm() {
 
 bool AlarmService::isRinging() const { return audioPlayer_ && audioPlayer_->isPlaying(); }
 
+// Made on a worker; a started preparation is waited for before another replaces it.
+void AlarmService::prepareRinging(const QString& soundID) {
+    dropRinging();
+    SoundAssets assets = assets_.forWorker();
+    auto task = std::make_shared<std::packaged_task<Ringing()>>(
+        [soundID, assets = std::move(assets), &players = players_] {
+            return makeRinging(soundID, assets, players);
+        });
+    ringing_ = task->get_future();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
+void AlarmService::dropRinging() {
+    if (ringing_.valid())
+        ringing_.wait();
+    ringing_ = {};
+}
+
+AlarmService::Ringing AlarmService::makeRinging(const QString& soundID, const SoundAssets& assets,
+                                                AudioPlayerFactory& players) {
+    Ringing ringing;
+    ringing.path = findAlarmSound(soundID, assets);
+    if (!ringing.path)
+        ringing.path = generateAlarmTone(soundID, assets);
+    if (ringing.path)
+        ringing.player = players.create(*ringing.path, &ringing.error);
+    return ringing;
+}
+
+// Normally the sound was made a minute ago; only an alarm the clock reached before its
+// preparation (both timers due at once after a suspend) makes it here.
 void AlarmService::triggerAlarm(const QString& soundID) {
     alarmTimer_ = 0; // the one-shot is spent
     setAlarmActive(false);
-    const double volume = settings_.alarmVolume();
-    std::optional<QString> path = alarmSoundURL(soundID);
-    if (!path)
-        path = generateAlarmTone(soundID);
-    if (path)
-        startRinging(*path, volume, settings_.alarmGradualIncrease());
+    cancelTimer(prepareTimer_);
+    Ringing ringing = ringing_.valid() ? ringing_.get() : makeRinging(soundID, assets_, players_);
+    if (ringing.player)
+        startRinging(std::move(ringing.player), settings_.alarmVolume(),
+                     settings_.alarmGradualIncrease());
+    else if (ringing.path)
+        writeConsoleLine(QStringLiteral("Error playing alarm: ") + ringing.error);
     emit alarmTriggered();
 }
 
-void AlarmService::startRinging(const QString& path, double volume, bool gradual) {
-    QString error;
-    std::unique_ptr<AudioPlayer> player = players_.create(path, &error);
-    if (!player) {
-        writeConsoleLine(QStringLiteral("Error playing alarm: ") + error);
-        return;
-    }
+void AlarmService::startRinging(std::unique_ptr<AudioPlayer> player, double volume, bool gradual) {
     player->setNumberOfLoops(kRingLoops);
     // The volume is set before play() so a gradual rise never starts with a burst at full level.
     player->setVolume(gradual ? 0.0f : float(volume));
@@ -138,19 +179,27 @@ void AlarmService::scheduleNotification(const QDateTime& target) {
 }
 
 std::optional<QString> AlarmService::alarmSoundURL(const QString& soundID) const {
+    return findAlarmSound(soundID, assets_);
+}
+
+std::optional<QString> AlarmService::findAlarmSound(const QString& soundID, const SoundAssets& assets) {
     const QList<AlarmSound>& catalogue = AlarmSound::all();
     const auto entry = std::find_if(catalogue.begin(), catalogue.end(),
                                     [&](const AlarmSound& s) { return s.id == soundID; });
-    return assets_.findResource(entry != catalogue.end() ? entry->fileName : soundID);
+    return assets.findResource(entry != catalogue.end() ? entry->fileName : soundID);
 }
 
 std::optional<QString> AlarmService::generateAlarmTone(const QString& soundID) const {
+    return generateAlarmTone(soundID, assets_);
+}
+
+std::optional<QString> AlarmService::generateAlarmTone(const QString& soundID, const SoundAssets& assets) {
     const std::optional<QString> path =
-        assets_.temporaryFile(QStringLiteral("alarm_") + soundID + QStringLiteral(".caf"));
-    if (!path || !assets_.writeFile)
+        assets.temporaryFile(QStringLiteral("alarm_") + soundID + QStringLiteral(".caf"));
+    if (!path || !assets.writeFile)
         return std::nullopt;
-    const std::vector<float> samples = synthesizeAlarmTone(soundID.toStdString(), assets_.random);
-    if (!assets_.writeFile(*path, samples, nullptr))
+    const std::vector<float> samples = synthesizeAlarmTone(soundID.toStdString(), assets.random);
+    if (!assets.writeFile(*path, samples, nullptr))
         return std::nullopt;
     return path;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The wake-up alarm and the bedtime reminder. An armed alarm is both an in-app one-shot timer that
 // plays the chosen sound (a resource file, else a synthesised tone) with an optional 15-second
-// volume rise, and a "sleep_alarm" local notification for when the app is not running.
+// volume rise, and a "sleep_alarm" local notification for when the app is not running. The sound's
+// file and player are made on a worker a minute before the alarm rings: synthesising and decoding
+// it took up to 20 ms, a held frame on the main thread.
 #include "platform/AudioPlayer.h"
 #include "platform/Scheduler.h"
 #include "services/SoundAssets.h"
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -69,6 +72,8 @@ public:
     static constexpr int kRingLoops = 10;
     static constexpr int kFadeInSteps = 60;
     static constexpr double kFadeInSeconds = 15.0;
+    /// How long before the alarm its sound is made ready.
+    static constexpr double kPrepareAheadSeconds = 60.0;
 
 signals:
     void isAlarmActiveChanged();
@@ -78,9 +83,25 @@ signals:
     void alarmTriggered();
 
 private:
+    /// The alarm's sound made ready: its file (none when it could not be made) and its player
+    /// (null with `error` when the file could not be opened).
+    struct Ringing {
+        std::optional<QString> path;
+        std::unique_ptr<AudioPlayer> player;
+        QString error;
+    };
+    static std::optional<QString> findAlarmSound(const QString& soundID, const SoundAssets& assets);
+    static std::optional<QString> generateAlarmTone(const QString& soundID, const SoundAssets& assets);
+    /// Any thread.
+    static Ringing makeRinging(const QString& soundID, const SoundAssets& assets,
+                               AudioPlayerFactory& players);
+
     static NotificationCenter& defaultCenter();
+    void prepareRinging(const QString& soundID);
+    /// Waits for a preparation still running (it holds the player factory), then forgets it.
+    void dropRinging();
     void triggerAlarm(const QString& soundID);
-    void startRinging(const QString& path, double volume, bool gradual);
+    void startRinging(std::unique_ptr<AudioPlayer> player, double volume, bool gradual);
     void fadeInAlarm(double duration, double targetVolume);
     void scheduleNotification(const QDateTime& target);
     void setAlarmActive(bool active);
@@ -95,6 +116,8 @@ private:
     bool isAlarmActive_ = false;
     QDateTime alarmTime_;
     Scheduler::TimerId alarmTimer_ = 0;
+    Scheduler::TimerId prepareTimer_ = 0;
+    std::future<Ringing> ringing_;
     Scheduler::TimerId fadeInTimer_ = 0;
     std::unique_ptr<AudioPlayer> audioPlayer_;
 };

@@ -15,6 +15,12 @@ SoundAssets SoundAssets::system() {
             systemUnitRandom()};
 }
 
+SoundAssets SoundAssets::forWorker() const {
+    SoundAssets copy = *this;
+    copy.random = seededUnitRandom(std::uint32_t(double(random()) * 4294967295.0));
+    return copy;
+}
+
 bool isPlainFileName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&

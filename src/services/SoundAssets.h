@@ -21,6 +21,10 @@ struct SoundAssets {
     /// The app's: "sounds" beside the executable, the temporary directory, CAF, a seeded generator.
     static SoundAssets system();
 
+    /// A copy for work on another thread: its noise comes from a generator of its own, seeded from
+    /// this one (which belongs to this thread).
+    SoundAssets forWorker() const;
+
     /// The resource file baseName + ".mp3", else + ".m4a"; none when neither exists or the name
     /// is not a plain file name.
     std::optional<QString> findResource(const QString& baseName) const;

@@ -41,6 +41,7 @@ SoundscapePlayer::SoundscapePlayer(Scheduler& scheduler, AudioPlayerFactory& pla
     : QObject(parent), scheduler_(scheduler), players_(players), assets_(std::move(assets)) {}
 
 SoundscapePlayer::~SoundscapePlayer() {
+    prepare(QString()); // the worker holds the player factory
     if (fadeTimer_ != 0)
         scheduler_.cancel(fadeTimer_);
     if (audioPlayer_)
@@ -53,13 +54,39 @@ SoundscapePlayer& SoundscapePlayer::shared() {
     return *instance;
 }
 
-// Synthesis (up to ~25 ms), the file and the player are made here, not on a worker: callers rely
-// on what play leaves behind at once (playing, or stopped with its line printed), and the
-// countdown's volume and the fade-out act on that player right away.
+// Callers rely on what play leaves behind at once (playing, or stopped with its line printed), and
+// the countdown's volume and the fade-out act on that player right away: so a loop not made ahead
+// (up to ~25 ms of synthesis, the file and the player) is made here.
 void SoundscapePlayer::play(const Soundscape& soundscape) {
     stop();
-    if (std::unique_ptr<AudioPlayer> player = makeLoop(soundscape, assets_, players_))
+    std::unique_ptr<AudioPlayer> player;
+    if (prepared_.valid() && preparedId_ == soundscape.id) {
+        player = prepared_.get();
+        preparedId_.clear();
+    } else {
+        player = makeLoop(soundscape, assets_, players_);
+    }
+    if (player)
         startLoop(soundscape, std::move(player));
+}
+
+bool SoundscapePlayer::prepare(const QString& soundscapeID) {
+    if (prepared_.valid())
+        prepared_.wait();
+    prepared_ = {};
+    preparedId_.clear();
+    const std::optional<Soundscape> soundscape = Soundscape::find(soundscapeID);
+    if (!soundscape)
+        return false;
+    SoundAssets assets = assets_.forWorker();
+    auto task = std::make_shared<std::packaged_task<std::unique_ptr<AudioPlayer>()>>(
+        [soundscape = *soundscape, assets = std::move(assets), &players = players_] {
+            return makeLoop(soundscape, assets, players);
+        });
+    prepared_ = task->get_future();
+    preparedId_ = soundscapeID;
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    return true;
 }
 
 std::unique_ptr<AudioPlayer> SoundscapePlayer::makeLoop(const Soundscape& soundscape, const SoundAssets& assets,
@@ -93,9 +120,7 @@ bool SoundscapePlayer::preview(const QString& soundscapeID) {
     if (!soundscape)
         return false;
     const quint64 request = ++requests_;
-    // The worker draws its noise from a generator of its own: the shared one is this thread's.
-    SoundAssets assets = assets_;
-    assets.random = seededUnitRandom(std::uint32_t(double(assets_.random()) * 4294967295.0));
+    SoundAssets assets = assets_.forWorker();
     QPointer<SoundscapePlayer> self(this);
     QThreadPool::globalInstance()->start([self, request, soundscape = *soundscape, assets = std::move(assets),
                                           &players = players_] {

@@ -1,12 +1,14 @@
 #pragma once
 // Plays one endlessly looping sleep sound: a resource file when the app has one, else a 15-second
-// procedural loop synthesised on every play. Fades out in 30 steps before capture starts.
+// procedural loop synthesised on every play. Fades out in 30 steps before capture starts. A loop
+// can be made ahead on a worker (the sound chosen for tonight), so the night's start only starts it.
 #include "platform/AudioPlayer.h"
 #include "platform/Scheduler.h"
 #include "services/SoundAssets.h"
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,10 @@ public:
     /// a worker first, so a tap holds no frame. What plays goes on until the new sound starts; a
     /// later play, preview, fade-out or stop drops it. False for an unknown id.
     bool preview(const QString& soundscapeID);
+    /// Makes the entry's loop and player on a worker and keeps them for the next play() of it,
+    /// which then only starts them (waiting for them if they are still being made). Replaces a
+    /// loop made ahead before; an unknown or empty id only drops it (false).
+    bool prepare(const QString& soundscapeID);
     /// Lowers the volume to 0 in 30 steps over `duration` seconds, then stops. Without a player it
     /// does nothing.
     Q_INVOKABLE void fadeOut(double duration);
@@ -98,4 +104,6 @@ private:
     Scheduler::TimerId fadeTimer_ = 0;
     int fadeTicks_ = 0;
     quint64 requests_ = 0; ///< a preview counts while it is the latest request
+    QString preparedId_;
+    std::future<std::unique_ptr<AudioPlayer>> prepared_; ///< null player: its failure was printed
 };

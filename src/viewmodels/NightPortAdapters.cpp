@@ -23,6 +23,7 @@ bool CaptureAdapter::waitForClipWrites(double seconds) {
     return service_.audioWriter().waitForIdle(std::chrono::milliseconds(qint64(seconds * 1000)));
 }
 
+void SleepSoundAdapter::prepare(const QString& soundscapeId) { player_.prepare(soundscapeId); }
 void SleepSoundAdapter::play(const QString& soundscapeId) { player_.play(soundscapeId); }
 void SleepSoundAdapter::fadeOut(double seconds) { player_.fadeOut(seconds); }
 void SleepSoundAdapter::stop() { player_.stop(); }

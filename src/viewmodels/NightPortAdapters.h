@@ -65,6 +65,7 @@ private:
 class SleepSoundAdapter final : public NightSleepSound {
 public:
     explicit SleepSoundAdapter(SoundscapePlayer& player) : player_(player) {}
+    void prepare(const QString& soundscapeId) override;
     void play(const QString& soundscapeId) override;
     void fadeOut(double seconds) override;
     void stop() override;
@@ -89,6 +90,7 @@ private:
 /// No sleep sound, no alarm, no screen: a night replayed from a file.
 class SilentNightPeripherals final : public NightSleepSound, public NightAlarm, public ScreenControl {
 public:
+    void prepare(const QString&) override {}
     void play(const QString&) override {}
     void fadeOut(double) override {}
     void stop() override {}

@@ -72,6 +72,8 @@ public:
 class NightSleepSound {
 public:
     virtual ~NightSleepSound() = default;
+    /// Makes tonight's chosen sound ready ahead, so starting it holds no frame; empty: none.
+    virtual void prepare(const QString& soundscapeId) = 0;
     virtual void play(const QString& soundscapeId) = 0;
     virtual void fadeOut(double seconds) = 0;
     virtual void stop() = 0;

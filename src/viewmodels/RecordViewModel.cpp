@@ -119,6 +119,7 @@ void RecordViewModel::setSelectedRemedyIDs(const QStringList& ids) {
 
 void RecordViewModel::setSelectedSoundscape(const QString& id) {
     selectedSoundscape_ = id;
+    c_.sleepSound->prepare(id);
     emit selectionChanged();
 }
 
@@ -315,6 +316,7 @@ void RecordViewModel::resetSession() {
     selectedFactorIDs_.clear();
     selectedRemedyIDs_.clear();
     selectedSoundscape_.clear();
+    c_.sleepSound->prepare(QString());
     emit selectionChanged();
     if (showResults_) {
         showResults_ = false;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +89,26 @@ TEST_F(AlarmServiceTest, WithoutResourceFileRingsTheGeneratedToneTenMoreTimes) {
     EXPECT_EQ(players.last().loops, 10);
     EXPECT_TRUE(players.last().playing);
     EXPECT_FLOAT_EQ(players.last().volume, 0.6f);
+}
+
+// Synthesising and decoding the tone held a frame when the alarm rang: the file and its player are
+// made on a worker a minute ahead, and ringing only starts that player.
+TEST_F(AlarmServiceTest, TheSoundIsMadeAMinuteBeforeItRings) {
+    alarm.scheduleAlarm(7, 0, "piano");
+    scheduler.advance(7.5 * 3600 - 61);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(files.written.isEmpty()) << "nothing is made hours ahead";
+    scheduler.advance(30);
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(files.written.contains(temporary("alarm_piano.caf")));
+    ASSERT_EQ(players.players.size(), 1u);
+    EXPECT_FALSE(players.last().playing);
+    files.written.clear();
+    scheduler.advance(31);
+    EXPECT_TRUE(files.written.isEmpty()) << "ringing made the tone again";
+    ASSERT_EQ(players.players.size(), 1u);
+    EXPECT_TRUE(players.last().playing);
+    EXPECT_EQ(players.last().loops, 10);
 }
 
 struct LookupCase {

@@ -133,6 +133,30 @@ TEST_F(SoundscapePlayerTest, PreviewStartsTheLoopOnceItIsMade) {
     EXPECT_FALSE(player.preview("nope"));
 }
 
+// The night's start plays a loop made ahead on a worker instead of synthesising it on the main
+// thread; another sound than the one made ahead is still made at once.
+TEST_F(SoundscapePlayerTest, PlayStartsTheLoopMadeAheadForThatSound) {
+    ASSERT_TRUE(player.prepare("fan"));
+    QThreadPool::globalInstance()->waitForDone();
+    const QString path = temporary("fan_generated.caf");
+    ASSERT_TRUE(files.written.contains(path));
+    ASSERT_EQ(players.players.size(), 1u);
+    EXPECT_FALSE(players.last().playing) << "made ahead, not played";
+    files.written.clear();
+    ASSERT_TRUE(player.play("fan"));
+    EXPECT_TRUE(files.written.isEmpty()) << "the loop was synthesised again";
+    ASSERT_EQ(players.players.size(), 1u);
+    EXPECT_TRUE(players.last().playing);
+    EXPECT_EQ(player.currentSoundscapeId(), "fan");
+
+    ASSERT_TRUE(player.prepare("fan"));
+    QThreadPool::globalInstance()->waitForDone(); // the fake files are not for two threads
+    ASSERT_TRUE(player.play("rain")) << "not the sound made ahead";
+    EXPECT_TRUE(files.written.contains(temporary("rain_generated.caf")));
+    EXPECT_EQ(player.currentSoundscapeId(), "rain");
+    EXPECT_FALSE(player.prepare("nope"));
+}
+
 // Whatever the user did after the tap wins over a preview still being made.
 TEST_F(SoundscapePlayerTest, ALaterRequestDropsAPendingPreview) {
     const std::pair<const char*, std::function<void(SoundscapePlayer&)>> cases[] = {

@@ -131,6 +131,7 @@ public:
 
 class FakeSleepSound : public NightSleepSound {
 public:
+    void prepare(const QString& id) override { prepared = id; }
     void play(const QString& id) override {
         played = id;
         playing = true;
@@ -146,6 +147,7 @@ public:
         playerVolume = v;
         return true;
     }
+    QString prepared;
     QString played;
     bool playing = false;
     double fadedOver = 0;

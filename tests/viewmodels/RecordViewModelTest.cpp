@@ -51,6 +51,7 @@ protected:
 TEST_F(RecordViewModelTest, CountdownTicksFadesTheSleepSoundAndStartsAfterTheFadeOut) {
     vm->setSleepDelay(SleepDelay::ten);
     vm->setSelectedSoundscape("rain");
+    EXPECT_EQ(sound.prepared, "rain") << "the loop is made while the user still chooses";
     vm->startSession();
     EXPECT_EQ(sound.played, "rain");
     EXPECT_EQ(vm->sessionState(), SessionState::countdown(600));
@@ -83,6 +84,7 @@ TEST_F(RecordViewModelTest, SkipAndNoDelayStartAtOnceWithoutSound) {
     EXPECT_EQ(vm->sessionState(), SessionState::recording());
 
     vm->resetSession();
+    EXPECT_TRUE(sound.prepared.isEmpty()) << "a loop made ahead outlived its selection";
     vm->setSleepDelay(SleepDelay::twenty);
     vm->startSession();
     vm->skipToRecording();
