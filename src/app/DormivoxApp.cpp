@@ -43,6 +43,7 @@ DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
       recordViewModel_({&capture_, &analyzer_, &sleepSound_, &alarm_, &screen_,
                         &AppSettings::shared(), &AppLogger::shared(), &Scheduler::system()}) {
     recordViewModel_.setup(&modelContainer_->mainContext());
+    AppSettings::shared().deferWrites(kSettingsWriteDelayMs);
     installContext();
     watchLifecycle();
 }
@@ -50,6 +51,7 @@ DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
 DormivoxApp::~DormivoxApp() {
     Exports::abandonRunningImport(); // before the store it writes into goes
     AppLogger::shared().flush();
+    AppSettings::shared().flush();
 }
 
 void DormivoxApp::installContext() {
@@ -64,11 +66,16 @@ void DormivoxApp::installContext() {
 void DormivoxApp::watchLifecycle() {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &recordViewModel_,
                      [this](Qt::ApplicationState state) {
-                         if (state != Qt::ApplicationActive)
+                         if (state != Qt::ApplicationActive) {
                              recordViewModel_.autoSaveSession();
+                             AppSettings::shared().flush();
+                         }
                      });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &recordViewModel_,
-                     [this] { recordViewModel_.saveBeforeQuit(); });
+                     [this] {
+                         recordViewModel_.saveBeforeQuit();
+                         AppSettings::shared().flush();
+                     });
     QObject::connect(&termination_, &TerminationSignals::terminationRequested, qApp,
                      [] { QCoreApplication::quit(); });
 }

@@ -25,6 +25,9 @@ public:
     void useAudioInputFile(const QString& path);
     ModelContainer& modelContainer() { return *modelContainer_; }
 
+    /// A settings change reaches the file this long after the last of a burst (a dragged slider).
+    static constexpr int kSettingsWriteDelayMs = 400;
+
 private:
     explicit DormivoxApp(std::unique_ptr<ModelContainer> container);
     void installContext();

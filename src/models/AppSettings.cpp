@@ -6,7 +6,31 @@
 AppSettings::AppSettings(std::unique_ptr<QSettings> store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {}
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings() { flush(); }
+
+void AppSettings::deferWrites(int delayMs) {
+    if (!flushTimer_) {
+        flushTimer_ = new QTimer(this);
+        flushTimer_->setSingleShot(true);
+        connect(flushTimer_, &QTimer::timeout, this, &AppSettings::flush);
+    }
+    flushTimer_->setInterval(delayMs);
+}
+
+void AppSettings::flush() {
+    if (pending_.isEmpty())
+        return;
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+        store_->setValue(it.key(), it.value());
+    pending_.clear();
+    store_->sync();
+}
+
+QVariant AppSettings::value(const char* key) const {
+    const QString name = QLatin1String(key);
+    const auto held = pending_.constFind(name);
+    return held != pending_.cend() ? *held : store_->value(name);
+}
 
 AppSettings& AppSettings::shared() {
     static AppSettings* instance = new AppSettings(std::make_unique<QSettings>(
@@ -18,7 +42,7 @@ AppSettings& AppSettings::shared() {
 // The INI backend keeps every value as text across restarts, so a value "of the right type" is
 // one whose text converts exactly.
 int AppSettings::readInt(const char* key, int fallback) const {
-    const QVariant v = store_->value(QLatin1String(key));
+    const QVariant v = value(key);
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return v.toInt();
     bool ok = false;
@@ -27,7 +51,7 @@ int AppSettings::readInt(const char* key, int fallback) const {
 }
 
 double AppSettings::readDouble(const char* key, double fallback) const {
-    const QVariant v = store_->value(QLatin1String(key));
+    const QVariant v = value(key);
     bool ok = false;
     double parsed = 0;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
@@ -40,7 +64,7 @@ double AppSettings::readDouble(const char* key, double fallback) const {
 }
 
 bool AppSettings::readBool(const char* key, bool fallback) const {
-    const QVariant v = store_->value(QLatin1String(key));
+    const QVariant v = value(key);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     if (v.typeId() == QMetaType::QString) {
@@ -54,13 +78,19 @@ bool AppSettings::readBool(const char* key, bool fallback) const {
 }
 
 QString AppSettings::readString(const char* key, const QString& fallback) const {
-    const QVariant v = store_->value(QLatin1String(key));
+    const QVariant v = value(key);
     return v.typeId() == QMetaType::QString ? v.toString() : fallback;
 }
 
 void AppSettings::write(const char* key, const QVariant& value) {
-    store_->setValue(QLatin1String(key), value);
-    store_->sync();
+    if (flushTimer_) {
+        // QSettings would sync at the next turn of the event loop: the change waits here instead.
+        pending_.insert(QLatin1String(key), value);
+        flushTimer_->start();
+    } else {
+        store_->setValue(QLatin1String(key), value);
+        store_->sync();
+    }
     emit valueChanged(QLatin1String(key));
     if (qstrcmp(key, "appLanguage") == 0)
         emit languageChanged();

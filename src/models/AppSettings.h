@@ -3,7 +3,9 @@
 // is absent, or holds a value of another type, reads as its default.
 #include <QDateTime>
 #include <QObject>
+#include <QHash>
 #include <QSettings>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,13 @@ public:
     /// The app's instance, over the platform's user settings; created on first use.
     static AppSettings& shared();
 
+    /// From now on a change reaches the file `delayMs` after the last of a burst of changes rather
+    /// than at once: a dragged volume slider otherwise locked, rewrote and synced the file on the
+    /// main thread at every step. Reads see a change at once either way.
+    void deferWrites(int delayMs);
+    /// Writes the changes still held back (before the app quits).
+    void flush();
+
     DV_SETTING(QString, recordingMode, setRecordingMode)
     DV_SETTING(int, samplesCount, setSamplesCount)
     DV_SETTING(int, sensitivityLevel, setSensitivityLevel)
@@ -96,8 +105,12 @@ private:
     bool readBool(const char* key, bool fallback) const;
     QString readString(const char* key, const QString& fallback) const;
     void write(const char* key, const QVariant& value);
+    /// The held-back change of the key, else the stored value.
+    QVariant value(const char* key) const;
 
     std::unique_ptr<QSettings> store_;
+    QHash<QString, QVariant> pending_;
+    QTimer* flushTimer_ = nullptr; ///< set once writes are deferred
 };
 
 #undef DV_SETTING

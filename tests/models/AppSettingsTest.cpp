@@ -1,7 +1,9 @@
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "models/SettingsEnums.h"
+#include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,33 @@ TEST_F(AppSettingsTest, WritesPersistAcrossInstancesAndSignal) {
     EXPECT_EQ(reopened.appLanguage(), "en");
     EXPECT_DOUBLE_EQ(reopened.userWeight(), 81.5);
     EXPECT_TRUE(reopened.reminderEnabled());
+}
+
+// A dragged slider's steps reach the file once, after the burst; reads see each step at once, and
+// what is held back is written by flush() or when the settings go.
+TEST_F(AppSettingsTest, DeferredWritesReachTheFileAfterTheBurst) {
+    const auto onDisk = [this] {
+        QFile file(dir.filePath("settings.ini"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    AppSettings settings(makeStore());
+    settings.deferWrites(30);
+    for (double volume : {0.3, 0.4, 0.5})
+        settings.setAlarmVolume(volume);
+    EXPECT_DOUBLE_EQ(settings.alarmVolume(), 0.5);
+    QCoreApplication::processEvents(); // where QSettings would sync by itself
+    EXPECT_FALSE(onDisk().contains("alarmVolume")) << "a step was written before the burst ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onDisk().contains("alarmVolume=0.5"); }, 5000));
+
+    settings.setAlarmVolume(0.7);
+    settings.flush();
+    EXPECT_TRUE(onDisk().contains("alarmVolume=0.7"));
+    {
+        AppSettings other(makeStore());
+        other.deferWrites(60'000);
+        other.setAlarmVolume(0.9);
+    }
+    EXPECT_TRUE(onDisk().contains("alarmVolume=0.9"));
 }
 
 TEST_F(AppSettingsTest, ValueOfAnotherTypeReadsAsDefault) {
