@@ -12,6 +12,7 @@ Rectangle {
         anchors.fill: parent
         visible: Theme.pictureSkin
         source: visible ? "../images/DreamySkyBg.png" : ""
+        asynchronous: true // decoding the 780 x 1688 picture held the first frame of a screen
         fillMode: Image.PreserveAspectCrop
         opacity: 0.4
     }

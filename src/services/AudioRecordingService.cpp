@@ -173,8 +173,11 @@ void AudioRecordingService::setElapsed(double seconds) {
 
 void AudioRecordingService::resetAnalysis(double sampleRate) {
     segmentLength_ = std::max<std::size_t>(1, std::size_t(std::floor(sampleRate * kSegmentSeconds)));
+    const bool reallocate = slotLength_ != segmentLength_;
+    slotLength_ = segmentLength_;
     for (SegmentSlot& slot : slots_) {
-        slot.samples.assign(segmentLength_, 0.0f);
+        if (reallocate)
+            slot.samples = std::make_unique_for_overwrite<float[]>(segmentLength_);
         slot.count = 0;
         slot.filled.store(false);
     }
@@ -214,7 +217,7 @@ void AudioRecordingService::processChunk(const float* samples, int frameCount) {
     for (std::size_t pos = 0; pos < total;) {
         SegmentSlot& slot = slots_[std::size_t(writeSlot_)];
         const std::size_t take = std::min(total - pos, segmentLength_ - slot.count);
-        std::memcpy(slot.samples.data() + slot.count, samples + pos, take * sizeof(float));
+        std::memcpy(slot.samples.get() + slot.count, samples + pos, take * sizeof(float));
         slot.count += take;
         pos += take;
         if (slot.count == segmentLength_)
@@ -294,7 +297,7 @@ void AudioRecordingService::publishSegments() {
             return;
         // A copy of exactly the segment: the slot keeps its buffer, so no segment costs a fresh
         // zero-filled allocation.
-        std::vector<float> segment(slot.samples.begin(), slot.samples.begin() + std::ptrdiff_t(slot.count));
+        std::vector<float> segment(slot.samples.get(), slot.samples.get() + slot.count);
         const float db = slot.db;
         slot.count = 0;
         slot.filled.store(false, std::memory_order_release);

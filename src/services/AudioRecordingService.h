@@ -137,7 +137,9 @@ private:
         float db;
     };
     struct SegmentSlot {
-        std::vector<float> samples; ///< exactly segmentLength_ samples
+        /// Room for segmentLength_ samples, of which `count` are written. Not zeroed: 13 slots of a
+        /// 48-kHz segment are 12.5 MB, whose filling held the window for 30 ms at a night's start.
+        std::unique_ptr<float[]> samples;
         std::size_t count = 0;
         float db = 0;
         std::atomic<bool> filled{false};
@@ -183,6 +185,7 @@ private:
     // Audio-thread side. segmentLength_ and the slots are only resized while no input runs.
     std::size_t segmentLength_ = 0;
     std::array<SegmentSlot, kSegmentSlots> slots_;
+    std::size_t slotLength_ = 0; ///< what the slots' buffers hold; kept from night to night
     int writeSlot_ = 0; ///< audio thread
     int readSlot_ = 0;  ///< owner thread
     std::array<Meter, kMeterSlots> meters_{};
