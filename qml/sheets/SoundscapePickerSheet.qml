@@ -62,21 +62,41 @@ BottomSheet {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
             Layout.fillWidth: true
-            spacing: 0
+            spacing: 2
             Repeater {
                 model: sheet.delays
+                // Drawn by hand: the style's highlighted button has no fill without a GPU, and its
+                // white text then vanished on the light sheet.
                 Button {
+                    id: delayButton
                     required property int modelData
                     objectName: "delay_" + modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1 // equal shares of the row
                     checkable: true
                     checked: RecordViewModel.sleepDelay === modelData
-                    highlighted: checked
-                    flat: !checked
                     font.pixelSize: 12
+                    font.bold: checked
+                    leftPadding: 2
+                    rightPadding: 2
                     text: RecordRules.delayName(modelData, Texts.english)
                     onClicked: RecordViewModel.sleepDelay = modelData
+                    background: Rectangle {
+                        implicitHeight: 36
+                        radius: Theme.smallRadius
+                        color: delayButton.checked ? Theme.alpha(Theme.accent, 0.35)
+                                                   : Theme.secondaryBackground
+                        border.width: delayButton.visualFocus ? 2 : 0
+                        border.color: Theme.accent
+                    }
+                    contentItem: Label {
+                        text: delayButton.text
+                        font: delayButton.font
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }
