@@ -1,6 +1,7 @@
 #include "app/DormivoxApp.h"
 #include "app/AppContext.h"
 #include "app/Exports.h"
+#include "app/OffMainThread.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
 #include "platform/AudioInputFile.h"
@@ -12,6 +13,7 @@
 #include "services/SoundClassifierService.h"
 #include "services/SoundscapePlayer.h"
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 // The capture feeds the sound classifier, whose reading the segment classifier consults.
@@ -46,6 +48,25 @@ DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
     AppSettings::shared().deferWrites(kSettingsWriteDelayMs);
     installContext();
     watchLifecycle();
+    QTimer::singleShot(kRecoveryDelayMs, &recordViewModel_, [this] { recoverUnfinishedEpisodes(); });
+}
+
+// A snoring episode is written into its file only when it ends, so a night whose process died
+// left its last episode in a journal. A journal another process is still writing is fresh.
+void DormivoxApp::recoverUnfinishedEpisodes() {
+    const std::optional<QString> root = SessionAudioStorage(AppLogger::shared()).sessionAudioDirectory();
+    if (!root)
+        return;
+    const QDateTime started = started_;
+    runOffMainThread(
+        &recordViewModel_,
+        [root = *root, started] {
+            const QDateTime olderThan = std::min(started, QDateTime::currentDateTime().addSecs(-10));
+            return SessionAudioStorage::recoverEpisodeJournals(root, olderThan, AppLogger::shared());
+        },
+        [](RecordViewModel* night, const std::vector<RecoveredEpisode>& episodes) {
+            night->adoptRecoveredEpisodes(episodes);
+        });
 }
 
 DormivoxApp::~DormivoxApp() {

@@ -7,6 +7,7 @@
 #include "platform/TerminationSignals.h"
 #include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QDateTime>
 #include <QQmlApplicationEngine>
 #include <memory>
 
@@ -27,11 +28,14 @@ public:
 
     /// A settings change reaches the file this long after the last of a burst (a dragged slider).
     static constexpr int kSettingsWriteDelayMs = 400;
+    /// Unfinished episodes of a night whose process died are saved this long after the start.
+    static constexpr int kRecoveryDelayMs = 15'000;
 
 private:
     explicit DormivoxApp(std::unique_ptr<ModelContainer> container);
     void installContext();
     void watchLifecycle();
+    void recoverUnfinishedEpisodes();
 
     std::unique_ptr<ModelContainer> modelContainer_;
     DesktopScreenControl screen_;
@@ -41,6 +45,7 @@ private:
     AlarmAdapter alarm_;
     RecordViewModel recordViewModel_;
     TerminationSignals termination_;
+    QDateTime started_ = QDateTime::currentDateTime();
     QQmlApplicationEngine engine_;
 };
 

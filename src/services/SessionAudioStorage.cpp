@@ -4,7 +4,9 @@
 #include "platform/AudioFiles.h"
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <cmath>
 
@@ -95,4 +97,41 @@ double SessionAudioStorage::storageUsedMB() const {
         bytes += it.fileInfo().size();
     }
     return double(bytes) / 1048576.0;
+}
+
+std::vector<RecoveredEpisode> SessionAudioStorage::recoverEpisodeJournals(const QString& root,
+                                                                         const QDateTime& olderThan,
+                                                                         AppLogger& logger) {
+    static const QRegularExpression journal(QStringLiteral("^clip_(-?[0-9]+)\\.journal\\.aac$"));
+    std::vector<RecoveredEpisode> recovered;
+    if (root.isEmpty())
+        return recovered;
+    for (const QFileInfo& night : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QUuid sessionID = QUuid::fromString(night.fileName());
+        for (const QFileInfo& file : QDir(night.filePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch match = journal.match(file.fileName());
+            if (!match.hasMatch() || sessionID.isNull() || file.lastModified() >= olderThan)
+                continue;
+            bool ok = false;
+            const qint64 seconds = match.captured(1).toLongLong(&ok);
+            const std::optional<QString> clipName = clipFileName(double(seconds));
+            const QString clip = night.filePath() + QLatin1Char('/') + clipName.value_or(QString());
+            const std::optional<DecodedAudio> audio = decodeAudioFile(file.filePath());
+            if (!ok || !clipName || QFileInfo::exists(clip) || !audio || audio->sampleRate <= 0 ||
+                double(audio->samples.size()) < audio->sampleRate) {
+                QFile::remove(file.filePath());
+                continue;
+            }
+            QString error;
+            if (!writeAacM4a(clip, audio->samples.data(), audio->samples.size(), audio->sampleRate, &error)) {
+                logger.warn(QStringLiteral("Could not save the unfinished episode %1: %2").arg(clip, error));
+                continue;
+            }
+            QFile::remove(file.filePath());
+            recovered.push_back({sessionID, double(seconds),
+                                 float(double(audio->samples.size()) / audio->sampleRate),
+                                 QStringLiteral("AudioSessions/") + night.fileName() + QLatin1Char('/') + *clipName});
+        }
+    }
+    return recovered;
 }

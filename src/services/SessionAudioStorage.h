@@ -3,12 +3,21 @@
 // Clips are AAC in .m4a (mono, 64 kb/s, the samples' own rate), written under a temporary name and
 // renamed into place when complete. Every failure ends in an absent result; only write failures are
 // logged. Used on the main thread, except deleteSessionFolders, which a worker may run.
+#include <QDateTime>
 #include <QString>
 #include <QUuid>
 #include <optional>
 #include <vector>
 
 class AppLogger;
+
+/// A snoring episode's audio saved from the journal of a process that died while writing it.
+struct RecoveredEpisode {
+    QUuid sessionID;
+    double timestamp = 0; ///< seconds of recording time, from the file name
+    float duration = 0;   ///< seconds
+    QString relativePath; ///< "AudioSessions/<ID>/clip_T.m4a"
+};
 
 class SessionAudioStorage {
 public:
@@ -41,6 +50,13 @@ public:
     /// Removes these nights' folders below root (a sessionAudioDirectory() read beforehand);
     /// missing folders are ignored. Only the file system is touched, so any thread may call it.
     static void deleteSessionFolders(const QString& root, const std::vector<QUuid>& sessionIDs);
+    /// Turns every episode journal below root last written before `olderThan` into its clip_T.m4a
+    /// and removes the journal. A journal whose clip is already complete, or that holds less than
+    /// a second of audio, is only removed; one whose clip cannot be written stays for the next try.
+    /// Only the file system is touched, so any thread may call it.
+    static std::vector<RecoveredEpisode> recoverEpisodeJournals(const QString& root,
+                                                                const QDateTime& olderThan,
+                                                                AppLogger& logger);
     /// Total size of all files under the root in mebibytes; 0 when the root is missing.
     double storageUsedMB() const;
 

@@ -122,8 +122,8 @@ void SessionAudioWriter::perform(Job& job) {
     }
 }
 
-QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, QString* relativePath,
-                                       QString* error) {
+QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, bool journal,
+                                       QString* relativePath, QString* error) {
     const std::optional<QString> root = storage_.sessionAudioDirectory();
     const std::optional<QString> fileName = SessionAudioStorage::clipFileName(job.timestamp);
     if (!root)
@@ -135,7 +135,8 @@ QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, QS
     const QString night = SessionAudioStorage::folderName(job.sessionID);
     const QDir folder(QDir(*root).filePath(night));
     QDir().mkpath(folder.path()); // a failure shows up as a failed open below
-    *error = writer.open(folder.filePath(*fileName), job.sampleRate);
+    *error = writer.open(folder.filePath(*fileName), job.sampleRate,
+                         journal ? folder.filePath(AdtsJournal::nameFor(*fileName)) : QString());
     *relativePath = QStringLiteral("AudioSessions/") + night + QLatin1Char('/') + *fileName;
     return error->isEmpty() ? *fileName : QString();
 }
@@ -143,7 +144,7 @@ QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, QS
 void SessionAudioWriter::writeClip(Job& job) {
     AacFileWriter writer(clipEncoder_);
     QString path, error;
-    if (!openTarget(writer, job, &path, &error).isEmpty()) {
+    if (!openTarget(writer, job, false, &path, &error).isEmpty()) {
         error = writer.append(job.samples.data(), job.samples.size());
         if (error.isEmpty())
             error = writer.finish();
@@ -155,7 +156,7 @@ void SessionAudioWriter::beginEpisode(Job& job) {
     episode_ = std::make_unique<Episode>(episodeEncoder_);
     episode_->ticket = job.ticket;
     episode_->sampleRate = job.sampleRate;
-    openTarget(episode_->writer, job, &episode_->path, &episode_->error);
+    openTarget(episode_->writer, job, true, &episode_->path, &episode_->error);
 }
 
 // After a failure the rest of the episode is only counted.

@@ -84,7 +84,9 @@ private:
     void finishEpisode(Job& job);
     void sweep();
     /// Opens the target file of a job; the file name, or empty with *error.
-    QString openTarget(AacFileWriter& writer, const Job& job, QString* relativePath, QString* error);
+    /// An episode keeps a journal beside its file, so a crash does not take its minutes of audio.
+    QString openTarget(AacFileWriter& writer, const Job& job, bool journal, QString* relativePath,
+                       QString* error);
     void report(Ticket ticket, const QString& relativePath, const QString& error, std::size_t samples,
                 double sampleRate);
 

@@ -1,4 +1,7 @@
 #include "viewmodels/RecordViewModel.h"
+#include "models/AppPaths.h"
+#include <QDir>
+#include <QFile>
 #include <cmath>
 
 namespace {
@@ -482,6 +485,30 @@ void RecordViewModel::clipWritten(quint64 ticket, const QString& path, const QSt
     }
     if (!isWritingAudio())
         emit isWritingAudioChanged();
+}
+
+void RecordViewModel::adoptRecoveredEpisodes(const std::vector<RecoveredEpisode>& episodes) {
+    if (!modelContext_)
+        return;
+    SessionPtr changed;
+    for (const RecoveredEpisode& episode : episodes) {
+        const std::optional<SessionPtr> night = modelContext_->fetchSession(episode.sessionID);
+        const QString name = episode.relativePath.section(QLatin1Char('/'), -1);
+        if (!night) // the store failed: the file stays, unlinked, as the audio browser shows it
+            continue;
+        if (!*night) {
+            QFile::remove(QDir(documentsDirectory()).filePath(episode.relativePath));
+            c_.logger->info(QStringLiteral("Removed unfinished episode of an unsaved night: ") + name);
+            continue;
+        }
+        (*night)->addAudioSample(std::make_shared<AudioSample>(episode.timestamp, episode.duration,
+                                                               episode.relativePath, SnoreLevel::loud));
+        c_.logger->info(QStringLiteral("Recovered unfinished episode: %1, duration=%2s")
+                            .arg(name, printfFormat("%.0f", episode.duration)));
+        changed = *night;
+    }
+    if (changed)
+        saveNight(changed);
 }
 
 // MARK: finishing and saving

@@ -5,6 +5,7 @@
 #include "models/AppSettings.h"
 #include "models/ModelContext.h"
 #include "platform/Scheduler.h"
+#include "services/SessionAudioStorage.h"
 #include "viewmodels/NightPorts.h"
 #include <QPointer>
 #include <QSet>
@@ -77,6 +78,10 @@ public:
     /// for (at most kQuitWriteWaitSeconds) so that they join their night, then the night is
     /// auto-saved. A stopped night whose last files come in then is saved again with them.
     void saveBeforeQuit();
+    /// Episodes a night never finished because the process died: their audio, saved from its
+    /// journal at a later start, joins the stored night as an episode would have; without the
+    /// night (it died before its first save) the file is removed.
+    void adoptRecoveredEpisodes(const std::vector<RecoveredEpisode>& episodes);
 
     /// A classified segment joins the night (its record, and its audio as the mode asks).
     void processSegment(const SegmentClassification& verdict, CapturedSegment segment);

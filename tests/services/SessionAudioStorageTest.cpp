@@ -2,12 +2,14 @@
 #include "common/LogLines.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
+#include "platform/AacFileWriter.h"
 #include "platform/AudioFiles.h"
 #include "platform/AudioTestSignals.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,4 +98,72 @@ TEST_F(SessionAudioStorageTest, StorageUsedCountsEveryFileAndDeletionRemovesTheN
     EXPECT_EQ(storage->storageUsedMB(), 0.0);
 }
 
+} // namespace
+
+namespace {
+void touch(const QString& path, const QByteArray& content = {}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// What a process that died mid-episode leaves: the journal as it stood, beside no finished file.
+QString leaveJournal(const QString& folder, const QString& clipName, double seconds) {
+    QDir().mkpath(folder);
+    AacClipEncoder encoder;
+    AacFileWriter writer(encoder);
+    const QString journal = folder + "/" + AdtsJournal::nameFor(clipName);
+    EXPECT_EQ(writer.open(folder + "/" + clipName, 48000, journal), "");
+    const std::vector<float> tone = sine(std::size_t(seconds * 48000), 48000);
+    EXPECT_EQ(writer.append(tone.data(), tone.size()), "");
+    QFile::copy(journal, journal + ".kept");
+    EXPECT_EQ(writer.finish(), "");
+    EXPECT_FALSE(QFile::exists(journal)) << "a finished file keeps its journal";
+    QFile::remove(folder + "/" + clipName);
+    QFile::rename(journal + ".kept", journal);
+    return journal;
+}
+
+// The journal decodes to the audio the episode had when the process died, and becomes the
+// episode's clip at the next start; what cannot or need not be saved is only removed.
+TEST_F(SessionAudioStorageTest, AnUnfinishedEpisodeIsSavedFromItsJournal) {
+    const QString journal = leaveJournal(nightFolder(), "clip_300.m4a", 4.0);
+    const QString root = dir.filePath("AudioSessions");
+    EXPECT_TRUE(SessionAudioStorage::recoverEpisodeJournals(root, QDateTime::currentDateTime().addSecs(-60), *logger).empty())
+        << "a journal written since then may still be growing";
+    ASSERT_TRUE(QFile::exists(journal));
+
+    const std::vector<RecoveredEpisode> saved =
+        SessionAudioStorage::recoverEpisodeJournals(root, QDateTime::currentDateTime().addSecs(60), *logger);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].sessionID, night);
+    EXPECT_EQ(saved[0].timestamp, 300.0);
+    EXPECT_EQ(saved[0].relativePath, "AudioSessions/" + night.toString(QUuid::WithoutBraces).toUpper() + "/clip_300.m4a");
+    EXPECT_GT(saved[0].duration, 3.5f);
+    EXPECT_LT(saved[0].duration, 4.2f);
+    EXPECT_FALSE(QFile::exists(journal));
+    const std::optional<DecodedAudio> clip = decodeAudioFile(QDir(documentsDirectory()).filePath(saved[0].relativePath));
+    ASSERT_TRUE(clip);
+    const std::vector<float> middle(clip->samples.begin() + 24000, clip->samples.begin() + 120000);
+    EXPECT_NEAR(rmsOf(middle), rmsOf(sine(96000, 48000)), 0.05) << "the journal's audio is not the episode's";
+
+    const std::pair<const char*, std::function<QString()>> removedOnly[] = {
+        {"its clip is complete", [&] {
+             const QString j = leaveJournal(nightFolder(), "clip_400.m4a", 2.0);
+             touch(nightFolder() + "/clip_400.m4a");
+             return j;
+         }},
+        {"under a second of audio", [&] { return leaveJournal(nightFolder(), "clip_500.m4a", 0.3); }},
+        {"not audio", [&] {
+             touch(nightFolder() + "/clip_600.journal.aac", "no frames here");
+             return nightFolder() + "/clip_600.journal.aac";
+         }},
+    };
+    for (const auto& [name, make] : removedOnly) {
+        const QString left = make();
+        EXPECT_TRUE(SessionAudioStorage::recoverEpisodeJournals(root, QDateTime::currentDateTime().addSecs(60), *logger).empty()) << name;
+        EXPECT_FALSE(QFile::exists(left)) << name;
+    }
+    EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_400.m4a")) << "a complete clip was replaced";
+}
 } // namespace

@@ -1,7 +1,10 @@
 #include "NightFakes.h"
+#include "models/AppPaths.h"
 #include "models/ModelContainer.h"
 #include "viewmodels/RecordViewModel.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -475,5 +478,36 @@ TEST_F(RecordViewModelTest, LateResultsKeepTheirHandOverTimeAndOrderAndTheStopTa
 TEST_F(RecordViewModelTest, FormatsElapsedTime) {
     emit capture.elapsedTimeChanged(3725.9);
     EXPECT_EQ(vm->formattedElapsedTime(), "01:02:05");
+}
+} // namespace
+
+namespace {
+// The episode a crashed night never finished joins that night once its audio is saved from the
+// journal; audio of a night that never reached the store goes.
+TEST_F(RecordViewModelTest, RecoveredEpisodesJoinTheirStoredNight) {
+    setDocumentsDirectory(dir.path());
+    vm->startSession();
+    deliver(5, SnoreLevel::quiet);
+    vm->stopSession();
+    ASSERT_EQ(storedNights().size(), 1u);
+    const SessionPtr night = storedNights()[0];
+    const QString stored = "AudioSessions/" + night->idString() + "/clip_300.m4a";
+    const QString orphan = "AudioSessions/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "/clip_5.m4a";
+    QDir(dir.path()).mkpath(QFileInfo(orphan).path());
+    QFile(dir.filePath(orphan)).open(QIODevice::WriteOnly);
+
+    vm->adoptRecoveredEpisodes({{night->id(), 300, 42.25f, stored}, {QUuid::fromString(orphan.section('/', 1, 1)), 5, 3, orphan}});
+    setDocumentsDirectory({});
+
+    const std::vector<SessionPtr> nights = storedNights();
+    ASSERT_EQ(nights.size(), 1u);
+    ASSERT_EQ(nights[0]->audioSamples().size(), 1u);
+    const AudioSample& sample = *nights[0]->audioSamples()[0];
+    EXPECT_EQ(sample.timestamp(), 300.0);
+    EXPECT_FLOAT_EQ(sample.duration(), 42.25f);
+    EXPECT_EQ(sample.filePath(), stored);
+    EXPECT_EQ(sample.snoreLevelRaw(), rawValue(SnoreLevel::loud));
+    EXPECT_FALSE(QFile::exists(dir.filePath(orphan)));
+    EXPECT_TRUE(log().contains("Recovered unfinished episode: clip_300.m4a, duration=42s"));
 }
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// A second copy of an AAC stream being written into an .m4a, as ADTS frames appended one by one.
+// The .m4a's index is written only when the file is finished, so a process that dies mid-file
+// leaves nothing playable there; every whole frame of the journal still decodes. The writer
+// removes the journal once its .m4a is complete. Not thread-safe.
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+class AdtsJournal {
+public:
+    AdtsJournal() = default;
+    ~AdtsJournal() { discard(); }
+    AdtsJournal(const AdtsJournal&) = delete;
+    AdtsJournal& operator=(const AdtsJournal&) = delete;
+
+    /// Creates (or truncates) the journal for mono AAC-LC at this rate. Error text, or empty; a
+    /// rate ADTS cannot name is refused.
+    QString open(const QString& path, int sampleRate);
+    bool isOpen() const { return file_.isOpen(); }
+    /// Appends one raw AAC frame behind its ADTS header, straight to the file: what was appended
+    /// survives the process. Error text, or empty.
+    QString append(const std::uint8_t* data, int size);
+    /// Closes and removes the journal (its .m4a is complete, or was given up).
+    void discard();
+
+    /// "clip_N.m4a" → "clip_N.journal.aac".
+    static QString nameFor(const QString& clipFileName);
+
+private:
+    QFile file_;
+    int rateIndex_ = 0;
+};
