@@ -3,8 +3,8 @@
 #include "models/AppSettings.h"
 #include "platform/ConsoleLine.h"
 #include "platform/NotificationCenter.h"
+#include "platform/WorkerFuture.h"
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -100,12 +100,9 @@ bool AlarmService::isRinging() const { return audioPlayer_ && audioPlayer_->isPl
 void AlarmService::prepareRinging(const QString& soundID) {
     dropRinging();
     SoundAssets assets = assets_.forWorker();
-    auto task = std::make_shared<std::packaged_task<Ringing()>>(
-        [soundID, assets = std::move(assets), &players = players_] {
-            return makeRinging(soundID, assets, players);
-        });
-    ringing_ = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    ringing_ = startOnWorker([soundID, assets = std::move(assets), &players = players_] {
+        return makeRinging(soundID, assets, players);
+    });
 }
 
 void AlarmService::dropRinging() {

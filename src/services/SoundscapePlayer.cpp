@@ -2,6 +2,7 @@
 #include "dsp/SleepSoundSynth.h"
 #include "models/Localization.h"
 #include "platform/ConsoleLine.h"
+#include "platform/WorkerFuture.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -79,13 +80,10 @@ bool SoundscapePlayer::prepare(const QString& soundscapeID) {
     if (!soundscape)
         return false;
     SoundAssets assets = assets_.forWorker();
-    auto task = std::make_shared<std::packaged_task<std::unique_ptr<AudioPlayer>()>>(
-        [soundscape = *soundscape, assets = std::move(assets), &players = players_] {
-            return makeLoop(soundscape, assets, players);
-        });
-    prepared_ = task->get_future();
+    prepared_ = startOnWorker([soundscape = *soundscape, assets = std::move(assets), &players = players_] {
+        return makeLoop(soundscape, assets, players);
+    });
     preparedId_ = soundscapeID;
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
     return true;
 }
 
