@@ -1,5 +1,6 @@
 #include "platform/AdtsJournal.h"
 #include <array>
+#include <unistd.h>
 
 namespace {
 // The sampling-frequency indices of ISO/IEC 14496-3.
@@ -17,6 +18,9 @@ QString AdtsJournal::open(const QString& path, int sampleRate) {
             rateIndex_ = int(i);
     if (rateIndex_ < 0)
         return QStringLiteral("ADTS has no index for %1 Hz").arg(sampleRate);
+    constexpr int kSamplesPerFrame = 1024;
+    framesPerSync_ = kSyncSeconds * sampleRate / kSamplesPerFrame;
+    framesSinceSync_ = 0;
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return file_.errorString();
@@ -46,6 +50,10 @@ QString AdtsJournal::append(const std::uint8_t* data, int size) {
     frame.append(reinterpret_cast<const char*>(data), size);
     if (file_.write(frame) != frame.size())
         return file_.errorString();
+    if (++framesSinceSync_ >= framesPerSync_) {
+        framesSinceSync_ = 0;
+        ::fdatasync(file_.handle());
+    }
     return {};
 }
 

@@ -19,7 +19,8 @@ public:
     QString open(const QString& path, int sampleRate);
     bool isOpen() const { return file_.isOpen(); }
     /// Appends one raw AAC frame behind its ADTS header, straight to the file: what was appended
-    /// survives the process. Error text, or empty.
+    /// survives the process, and what was appended before the last sync (every kSyncSeconds of
+    /// audio) a power cut. Error text, or empty.
     QString append(const std::uint8_t* data, int size);
     /// Closes and removes the journal (its .m4a is complete, or was given up).
     void discard();
@@ -27,7 +28,11 @@ public:
     /// "clip_N.m4a" → "clip_N.journal.aac".
     static QString nameFor(const QString& clipFileName);
 
+    static constexpr int kSyncSeconds = 30;
+
 private:
     QFile file_;
     int rateIndex_ = 0;
+    int framesPerSync_ = 0;
+    int framesSinceSync_ = 0;
 };
