@@ -42,7 +42,9 @@ SoundscapePlayer::SoundscapePlayer(Scheduler& scheduler, AudioPlayerFactory& pla
     : QObject(parent), scheduler_(scheduler), players_(players), assets_(std::move(assets)) {}
 
 SoundscapePlayer::~SoundscapePlayer() {
-    prepare(QString()); // the worker holds the player factory
+    prepare(QString());
+    for (auto& loop : replaced_) // their workers hold the player factory
+        loop.wait();
     if (fadeTimer_ != 0)
         scheduler_.cancel(fadeTimer_);
     if (audioPlayer_)
@@ -72,8 +74,11 @@ void SoundscapePlayer::play(const Soundscape& soundscape) {
 }
 
 bool SoundscapePlayer::prepare(const QString& soundscapeID) {
+    std::erase_if(replaced_, [](const auto& loop) {
+        return loop.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (prepared_.valid())
-        prepared_.wait();
+        replaced_.push_back(std::move(prepared_));
     prepared_ = {};
     preparedId_.clear();
     const std::optional<Soundscape> soundscape = Soundscape::find(soundscapeID);

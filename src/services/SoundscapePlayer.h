@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /// An entry of the sleep-sound catalogue; equal when all four fields are.
 struct Soundscape {
@@ -106,4 +107,7 @@ private:
     quint64 requests_ = 0; ///< a preview counts while it is the latest request
     QString preparedId_;
     std::future<std::unique_ptr<AudioPlayer>> prepared_; ///< null player: its failure was printed
+    /// Loops replaced while still being made: a quick tap on another sound must not wait for
+    /// them, but they use the player factory until they are done.
+    std::vector<std::future<std::unique_ptr<AudioPlayer>>> replaced_;
 };

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct FakePlayerState {
@@ -47,6 +48,7 @@ private:
 class FakeSoundPlayerFactory final : public AudioPlayerFactory {
 public:
     std::unique_ptr<AudioPlayer> create(const QString& filePath, QString* error) override {
+        std::lock_guard lock(mutex); // workers make players too
         if (!createError.isEmpty()) {
             *error = createError;
             return nullptr;
@@ -60,15 +62,18 @@ public:
     QString createError; ///< non-empty: create() fails with it
     QString playError;   ///< non-empty: play() fails with it (no output device)
     std::vector<std::shared_ptr<FakePlayerState>> players;
+    std::mutex mutex;
 };
 
 /// Keeps written samples by path; writes a marker file so the path exists on disk.
 struct FakeSampleFiles {
     QMap<QString, std::vector<float>> written;
     QString failure; ///< non-empty: every write fails with it
+    std::mutex mutex;
 
     SampleFileWriter writer() {
         return [this](const QString& path, const std::vector<float>& samples, QString* error) {
+            std::lock_guard lock(mutex); // workers write too
             if (!failure.isEmpty()) {
                 if (error)
                     *error = failure;

@@ -1,6 +1,7 @@
 // The sleep-sound player: start volume, procedural loop file, resource lookup, 30-step fade-out,
 // failures, and the catalogue in both languages.
 #include "SoundTestFakes.h"
+#include "app/HeldThreadPool.h"
 #include "dsp/SleepSoundSynth.h"
 #include "services/SoundscapePlayer.h"
 #include <QCoreApplication>
@@ -155,6 +156,20 @@ TEST_F(SoundscapePlayerTest, PlayStartsTheLoopMadeAheadForThatSound) {
     EXPECT_TRUE(files.written.contains(temporary("rain_generated.caf")));
     EXPECT_EQ(player.currentSoundscapeId(), "rain");
     EXPECT_FALSE(player.prepare("nope"));
+}
+
+// Tapping through the sounds in the picker must not wait for a loop still being made.
+TEST_F(SoundscapePlayerTest, AnotherChoiceDoesNotWaitForTheLoopBeingMade) {
+    {
+        HeldThreadPool held; // no loop can be made until it goes
+        ASSERT_TRUE(player.prepare("fan"));
+        ASSERT_TRUE(player.prepare("rain"));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    const std::size_t made = players.players.size();
+    ASSERT_TRUE(player.play("rain"));
+    EXPECT_EQ(players.players.size(), made) << "the loop made ahead was not the one played";
+    EXPECT_EQ(player.currentSoundscapeId(), "rain");
 }
 
 // Whatever the user did after the tap wins over a preview still being made.
