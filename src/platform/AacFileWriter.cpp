@@ -18,7 +18,7 @@ QString AacFileWriter::open(const QString& path, double sampleRate, const QStrin
     sink_ = [this](AVPacket* packet) {
         // Before the muxer, which takes the packet's data.
         if (journal_.isOpen() && !journal_.append(packet->data, packet->size).isEmpty())
-            journal_.discard();
+            journal_.close(); // what it holds so far stays
         return muxer_.write(packet);
     };
     encoder_.begin();

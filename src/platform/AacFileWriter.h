@@ -14,7 +14,8 @@ public:
     explicit AacFileWriter(AacClipEncoder& encoder) : encoder_(encoder) {}
     /// Error text, or empty; a rate that is no whole number of Hz up to 1 MHz is refused.
     /// With a journal path, every packet also goes to that journal, which finish() removes once
-    /// the file is complete; a journal that cannot be written is given up without failing the file.
+    /// the file is complete. After a failure, or without finish(), it stays on disk; a journal that
+    /// cannot be written is closed without failing the file.
     QString open(const QString& path, double sampleRate, const QString& journalPath = {});
     QString append(const float* samples, std::size_t count);
     QString finish();

@@ -11,7 +11,7 @@ constexpr int kMaxFrameBytes = (1 << 13) - 1 - kHeaderBytes;
 } // namespace
 
 QString AdtsJournal::open(const QString& path, int sampleRate) {
-    discard();
+    close();
     rateIndex_ = -1;
     for (std::size_t i = 0; i < kRates.size(); ++i)
         if (kRates[i] == sampleRate)
@@ -55,6 +55,11 @@ QString AdtsJournal::append(const std::uint8_t* data, int size) {
         ::fdatasync(file_.handle());
     }
     return {};
+}
+
+void AdtsJournal::close() {
+    if (file_.isOpen())
+        file_.close();
 }
 
 void AdtsJournal::discard() {

@@ -2,7 +2,8 @@
 // A second copy of an AAC stream being written into an .m4a, as ADTS frames appended one by one.
 // The .m4a's index is written only when the file is finished, so a process that dies mid-file
 // leaves nothing playable there; every whole frame of the journal still decodes. The writer
-// removes the journal once its .m4a is complete. Not thread-safe.
+// removes the journal once its .m4a is complete; after a failure it stays, for the next start to
+// save what it holds. Not thread-safe.
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -10,7 +11,7 @@
 class AdtsJournal {
 public:
     AdtsJournal() = default;
-    ~AdtsJournal() { discard(); }
+    ~AdtsJournal() { close(); }
     AdtsJournal(const AdtsJournal&) = delete;
     AdtsJournal& operator=(const AdtsJournal&) = delete;
 
@@ -22,7 +23,9 @@ public:
     /// survives the process, and what was appended before the last sync (every kSyncSeconds of
     /// audio) a power cut. Error text, or empty.
     QString append(const std::uint8_t* data, int size);
-    /// Closes and removes the journal (its .m4a is complete, or was given up).
+    /// Closes the journal and leaves it on disk.
+    void close();
+    /// Closes and removes the journal: its .m4a is complete.
     void discard();
 
     /// "clip_N.m4a" → "clip_N.journal.aac".

@@ -1,4 +1,5 @@
 #include "services/SessionAudioStorage.h"
+#include "common/FileSizeLimit.h"
 #include "common/LogLines.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
@@ -165,5 +166,28 @@ TEST_F(SessionAudioStorageTest, AnUnfinishedEpisodeIsSavedFromItsJournal) {
         EXPECT_FALSE(QFile::exists(left)) << name;
     }
     EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_400.m4a")) << "a complete clip was replaced";
+}
+// A disk that fills up mid-episode fails its file, but the journal keeps what it held until then
+// for the next start.
+TEST_F(SessionAudioStorageTest, AFailedEpisodeLeavesItsJournalForTheNextStart) {
+    QDir().mkpath(nightFolder());
+    const QString journal = nightFolder() + "/" + AdtsJournal::nameFor("clip_700.m4a");
+    {
+        AacClipEncoder encoder;
+        AacFileWriter writer(encoder);
+        ASSERT_EQ(writer.open(nightFolder() + "/clip_700.m4a", 48000, journal), "");
+        const FileSizeLimit full(40'000); // about 5 s at 64 kb/s
+        const std::vector<float> tone = sine(10 * 48000, 48000);
+        QString error = writer.append(tone.data(), tone.size());
+        if (error.isEmpty())
+            error = writer.finish();
+        EXPECT_NE(error, "") << "the file was written whole";
+    }
+    ASSERT_TRUE(QFile::exists(journal)) << "the failure took the journal";
+    const std::vector<RecoveredEpisode> saved = SessionAudioStorage::recoverEpisodeJournals(
+        dir.filePath("AudioSessions"), QDateTime::currentDateTime().addSecs(60), *logger);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_GT(saved[0].duration, 2.0f);
+    EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_700.m4a"));
 }
 } // namespace
