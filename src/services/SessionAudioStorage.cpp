@@ -1,6 +1,7 @@
 #include "services/SessionAudioStorage.h"
 #include "models/AppLogger.h"
 #include "models/AppPaths.h"
+#include "platform/AacFileWriter.h"
 #include "platform/AudioFiles.h"
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,37 @@
 
 namespace {
 const QString kRootName = QStringLiteral("AudioSessions");
+
+/// What became of a journal: its seconds of audio now in the clip; 0 with no error when it held
+/// too little to keep (or no audio); 0 with the error when the clip could not be written.
+struct JournalCopy {
+    double seconds = 0;
+    QString error;
+};
+
+// In pieces: a 10-minute episode decoded whole would be 115 MB of samples.
+JournalCopy copyJournal(const QString& journal, const QString& clip) {
+    AudioFileReader reader;
+    if (!reader.open(journal) || reader.sampleRate() <= 0)
+        return {};
+    AacClipEncoder encoder;
+    AacFileWriter writer(encoder);
+    JournalCopy copy;
+    if (copy.error = writer.open(clip, reader.sampleRate()); !copy.error.isEmpty())
+        return copy;
+    std::vector<float> piece(16384);
+    std::size_t total = 0;
+    while (const std::size_t n = reader.read(piece.data(), piece.size())) {
+        if (copy.error = writer.append(piece.data(), n); !copy.error.isEmpty())
+            return copy;
+        total += n;
+    }
+    if (double(total) < reader.sampleRate())
+        return {}; // the writer drops its file
+    if (copy.error = writer.finish(); copy.error.isEmpty())
+        copy.seconds = double(total) / reader.sampleRate();
+    return copy;
+}
 } // namespace
 
 SessionAudioStorage::SessionAudioStorage(AppLogger& logger) : logger_(logger) {}
@@ -116,21 +148,17 @@ std::vector<RecoveredEpisode> SessionAudioStorage::recoverEpisodeJournals(const 
             const qint64 seconds = match.captured(1).toLongLong(&ok);
             const std::optional<QString> clipName = clipFileName(double(seconds));
             const QString clip = night.filePath() + QLatin1Char('/') + clipName.value_or(QString());
-            const std::optional<DecodedAudio> audio = decodeAudioFile(file.filePath());
-            if (!ok || !clipName || QFileInfo::exists(clip) || !audio || audio->sampleRate <= 0 ||
-                double(audio->samples.size()) < audio->sampleRate) {
-                QFile::remove(file.filePath());
-                continue;
-            }
-            QString error;
-            if (!writeAacM4a(clip, audio->samples.data(), audio->samples.size(), audio->sampleRate, &error)) {
-                logger.warn(QStringLiteral("Could not save the unfinished episode %1: %2").arg(clip, error));
+            const JournalCopy copy = ok && clipName && !QFileInfo::exists(clip)
+                                         ? copyJournal(file.filePath(), clip)
+                                         : JournalCopy{};
+            if (!copy.error.isEmpty()) {
+                logger.warn(QStringLiteral("Could not save the unfinished episode %1: %2").arg(clip, copy.error));
                 continue;
             }
             QFile::remove(file.filePath());
-            recovered.push_back({sessionID, double(seconds),
-                                 float(double(audio->samples.size()) / audio->sampleRate),
-                                 QStringLiteral("AudioSessions/") + night.fileName() + QLatin1Char('/') + *clipName});
+            if (copy.seconds > 0)
+                recovered.push_back({sessionID, double(seconds), float(copy.seconds),
+                                     QStringLiteral("AudioSessions/") + night.fileName() + QLatin1Char('/') + *clipName});
         }
     }
     return recovered;
