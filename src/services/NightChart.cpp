@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEngine>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace NightChart {
@@ -228,18 +230,84 @@ QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds) 
     return unclippedBar(plot, segment, seconds).intersected(plot);
 }
 
+namespace {
+/// Source-over of one colour (premultiplied, 0…255 per channel) onto the rectangle, each pixel
+/// weighted by how much of it the rectangle covers, as an antialiased fill is; without
+/// antialiasing the edges are rounded to whole pixels first.
+void blendRect(QImage& image, QRectF r, const std::array<float, 4>& colour, bool antialiased) {
+    if (!antialiased)
+        r = QRectF(QPointF(std::round(r.left()), std::round(r.top())),
+                   QPointF(std::round(r.right()), std::round(r.bottom())));
+    r = r.intersected(QRectF(0, 0, image.width(), image.height()));
+    if (r.isEmpty())
+        return;
+    const int x0 = int(std::floor(r.left())), x1 = int(std::ceil(r.right()));
+    const int y0 = int(std::floor(r.top())), y1 = int(std::ceil(r.bottom()));
+    for (int y = y0; y < y1; ++y) {
+        const double rowCover = std::min<double>(y + 1, r.bottom()) - std::max<double>(y, r.top());
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const double cover = rowCover * (std::min<double>(x + 1, r.right()) - std::max<double>(x, r.left()));
+            const float k = float(cover);
+            const float keep = 1.0f - colour[3] * k / 255.0f;
+            const QRgb d = line[x];
+            line[x] = qRgba(int(colour[0] * k + float(qRed(d)) * keep + 0.5f),
+                            int(colour[1] * k + float(qGreen(d)) * keep + 0.5f),
+                            int(colour[2] * k + float(qBlue(d)) * keep + 0.5f),
+                            int(colour[3] * k + float(qAlpha(d)) * keep + 0.5f));
+        }
+    }
+}
+} // namespace
+
+// A night's thousands of bars are blended into one image here rather than filled one by one:
+// the raster engine splits every tall fill across its thread pool, and waking the pool for each
+// bar held an 8-hour night's first frame for 100–160 ms. The bars keep their order and opacity.
+// Other engines (a PDF's) and transforms that are more than a scale fill them as before.
 void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& segments,
               double seconds, const SleepSegment* selected) {
+    const QTransform transform = p.transform();
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+                        transform.type() <= QTransform::TxScale;
     p.save();
     p.setClipRect(plot);
+    if (!raster) {
+        for (const SegmentPtr& segment : segments) {
+            const auto level = plottedLevel(*segment);
+            if (!level || !charted(segment, seconds))
+                continue;
+            QColor colour = levelColor(*level);
+            colour.setAlphaF(segment.get() == selected ? 1.0f : 0.7f);
+            p.fillRect(unclippedBar(plot, *segment, seconds), colour);
+        }
+        p.restore();
+        return;
+    }
+    const QRectF device = transform.mapRect(plot);
+    const QRect pixels = device.toAlignedRect();
+    if (pixels.isEmpty()) {
+        p.restore();
+        return;
+    }
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QPointF origin = pixels.topLeft();
+    const QRectF clip = device.translated(-origin);
+    const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
     for (const SegmentPtr& segment : segments) {
         const auto level = plottedLevel(*segment);
         if (!level || !charted(segment, seconds))
             continue;
-        QColor colour = levelColor(*level);
-        colour.setAlphaF(segment.get() == selected ? 1.0f : 0.7f);
-        p.fillRect(unclippedBar(plot, *segment, seconds), colour);
+        const QColor colour = levelColor(*level);
+        const float alpha = segment.get() == selected ? 255.0f : 0.7f * 255.0f;
+        const std::array<float, 4> premultiplied{float(colour.red()) * alpha / 255.0f,
+                                                 float(colour.green()) * alpha / 255.0f,
+                                                 float(colour.blue()) * alpha / 255.0f, alpha};
+        const QRectF bar = transform.mapRect(unclippedBar(plot, *segment, seconds)).translated(-origin);
+        blendRect(image, bar.intersected(clip), premultiplied, antialiased);
     }
+    p.setTransform(QTransform());
+    p.drawImage(origin, image);
     p.restore();
 }
 
