@@ -1,14 +1,17 @@
 // The history and trends tabs with ten years of nights (3,650) stored, offscreen with the
 // software renderer: time to the first full frame of each tab, from a search keystroke to the
-// filtered list drawn, and every frame of scrolling the whole list (how many exceed 16 ms).
+// filtered list drawn, and every frame of scrolling the whole list (how many exceed 16 ms); and
+// the audio browser opening a night of 1,000 clips (a night recorded in "Snore Only" mode).
 // Prints one line per figure; run: build/bench/bench_screens
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
+#include "models/AppPaths.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
 #include "platform/AudioPlayer.h"
 #include "platform/DesktopScreenControl.h"
 #include "platform/Scheduler.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -152,6 +155,31 @@ void benchTrends(QQmlEngine& engine, QQuickWindow& window) {
     std::printf("trends: points drawn per chart: %d\n", chart->property("pointCount").toInt());
     delete screen;
 }
+// A night's folder of 1,000 clip files (empty ones: the browser only lists them here).
+void benchAudioFiles(QQmlEngine& engine, QQuickWindow& window, const QString& documents) {
+    const QString night = documents + QStringLiteral("/AudioSessions/5C4A0FF1-1E4B-4958-B7B4-CF2B4F843AE4");
+    QDir().mkpath(night);
+    for (int i = 0; i < 1000; ++i) {
+        QFile file(night + QStringLiteral("/clip_%1.m4a").arg(i * 25));
+        file.open(QIODevice::WriteOnly);
+    }
+    QQuickItem* screen = openScreen(engine, window, "AudioFilesView");
+    QObject* browser = screen->property("browser").value<QObject*>();
+    while (browser->property("loading").toBool() || browser->property("sessions").toList().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    toNextFrame(window, [] {});
+    report("audio files: open a night of 1000 clips", toNextFrame(window, [&] {
+               QMetaObject::invokeMethod(browser, "toggleExpanded",
+                                         Q_ARG(QString, QStringLiteral("5C4A0FF1-1E4B-4958-B7B4-CF2B4F843AE4")));
+           }), 150);
+    auto* list = screen->findChild<QQuickItem*>(QStringLiteral("folderList"));
+    std::vector<double> frames;
+    for (double y = 60; y < list->property("contentHeight").toDouble() - list->height() && frames.size() < 300; y += 60)
+        frames.push_back(toNextFrame(window, [&] { list->setProperty("contentY", y); }));
+    std::printf("audio files: scrolled %zu frames; median %.1f ms, worst %.1f ms\n", frames.size(), median(frames),
+                frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
+    delete screen;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -186,6 +214,9 @@ int main(int argc, char* argv[]) {
     benchHistory(engine, window);
     benchTrends(engine, window);
     benchTrends(engine, window);
+    QTemporaryDir documents;
+    setDocumentsDirectory(documents.path());
+    benchAudioFiles(engine, window, documents.path());
     std::printf("RSS after %ld KiB\n", rssKiB());
     return 0;
 }

@@ -45,7 +45,7 @@ SwipeDelegate {
                 Layout.fillWidth: true
                 spacing: 0
                 Label { objectName: "fileName"; text: row.modelData.name; color: Theme.text; elide: Text.ElideMiddle; Layout.fillWidth: true }
-                Label { objectName: "fileDetail"; text: row.modelData.detail; font.pixelSize: 12; color: Theme.secondaryText }
+                Label { objectName: "fileDetail"; text: { row.browser.detailsRevision; return row.browser.fileDetail(row.modelData.id) } font.pixelSize: 12; color: Theme.secondaryText }
             }
         }
         ColumnLayout {

@@ -46,53 +46,67 @@ SubPage {
             text: Texts.t("No audio files", "Нет аудиофайлов")
             color: Theme.secondaryText
         }
+        // One list of folders and the expanded folder's files, so only the rows in sight are
+        // made: a night recorded in "Snore Only" mode can hold a thousand clips, and a row each
+        // for all of them held the window for almost two seconds.
         ListView {
             id: folders
             objectName: "folderList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: audioBrowser.sessions
+            reuseItems: true
+            model: audioBrowser.rows
             ScrollBar.vertical: ScrollBar {}
-            delegate: ColumnLayout {
-                id: folderItem
+            delegate: Loader {
+                id: row
                 required property var modelData
-                required property int index
-                readonly property bool expanded: audioBrowser.expandedSession === modelData.id
                 width: ListView.view.width
-                spacing: 0
-                ItemDelegate {
-                    objectName: "folder_" + folderItem.index
+                sourceComponent: modelData.file ? fileRow : folderRow
+            }
+        }
+    }
+
+    Component {
+        id: folderRow
+        ItemDelegate {
+            id: folderItem
+            readonly property var folder: parent.modelData.folder
+            readonly property bool expanded: audioBrowser.expandedSession === folder.id
+            objectName: "folder_" + parent.modelData.index
+            onClicked: audioBrowser.toggleExpanded(folder.id)
+            contentItem: RowLayout {
+                Icon { name: "folder.fill"; size: 20; color: Theme.accent }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    onClicked: audioBrowser.toggleExpanded(folderItem.modelData.id)
-                    contentItem: RowLayout {
-                        Icon { name: "folder.fill"; size: 20; color: Theme.accent }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Label { objectName: "folderName"; text: folderItem.modelData.name; color: Theme.text }
-                            Label {
-                                objectName: "folderCaption"
-                                text: folderItem.modelData.caption
-                                font.pixelSize: 12
-                                color: Theme.secondaryText
-                            }
-                        }
-                        Icon {
-                            name: folderItem.expanded ? "chevron.down" : "chevron.right"
-                            size: 14
-                            color: Theme.secondaryText
-                        }
+                    spacing: 0
+                    Label { objectName: "folderName"; text: folderItem.folder.name; color: Theme.text }
+                    Label {
+                        objectName: "folderCaption"
+                        text: folderItem.folder.caption
+                        font.pixelSize: 12
+                        color: Theme.secondaryText
                     }
                 }
-                Repeater {
-                    model: folderItem.expanded ? audioBrowser.expandedFiles : []
-                    delegate: AudioFileRow {
-                        browser: audioBrowser
-                        Layout.fillWidth: true
-                        Layout.leftMargin: Theme.spacing
-                    }
+                Icon {
+                    name: folderItem.expanded ? "chevron.down" : "chevron.right"
+                    size: 14
+                    color: Theme.secondaryText
                 }
+            }
+        }
+    }
+    Component {
+        id: fileRow
+        Item {
+            implicitHeight: file.implicitHeight
+            AudioFileRow {
+                id: file
+                browser: audioBrowser
+                modelData: parent.parent.modelData.file
+                index: parent.parent.modelData.index
+                x: Theme.spacing
+                width: parent.width - Theme.spacing
             }
         }
     }

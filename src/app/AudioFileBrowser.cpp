@@ -33,6 +33,7 @@ AudioFileBrowser::AudioFileBrowser(QObject* parent) : QObject(parent) {
     connect(&AppSettings::shared(), &AppSettings::languageChanged, this, [this] {
         sessionsCache_.reset();
         emit listingChanged();
+        emit expandedChanged(); // the rows carry the folders' captions
     });
 }
 
@@ -58,23 +59,43 @@ QString AudioFileBrowser::formattedTotal() const {
     return SettingsFormat::totalSize(listing_.totalStorageMB);
 }
 
+QString AudioFileBrowser::detailOf(const AudioFileItem& item) const {
+    QString detail = SettingsFormat::fileSize(item.sizeMB);
+    if (const auto duration = durations_.constFind(item.id); duration != durations_.cend())
+        detail += QStringLiteral(" • ") + SettingsFormat::duration(*duration);
+    return detail;
+}
+
 QVariantList AudioFileBrowser::expandedFiles() const {
     QVariantList list;
     const AudioSessionFolder* f = folder(expanded_);
     if (!f)
         return list;
-    for (const AudioFileItem& item : f->files) {
-        const auto duration = durations_.constFind(item.id);
-        const bool has = duration != durations_.cend();
-        QString detail = SettingsFormat::fileSize(item.sizeMB);
-        if (has)
-            detail += QStringLiteral(" • ") + SettingsFormat::duration(*duration);
+    for (const AudioFileItem& item : f->files)
         list.append(QVariantMap{{QStringLiteral("id"), item.id},
                                 {QStringLiteral("name"), item.name},
-                                {QStringLiteral("detail"), detail},
-                                {QStringLiteral("hasDuration"), has}});
-    }
+                                {QStringLiteral("detail"), detailOf(item)},
+                                {QStringLiteral("hasDuration"), durations_.contains(item.id)}});
     return list;
+}
+
+QVariantList AudioFileBrowser::rows() const {
+    QVariantList rows;
+    const QVariantList folders = sessions();
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        rows.append(QVariantMap{{QStringLiteral("folder"), folders[i]}, {QStringLiteral("index"), i}});
+        if (listing_.sessions[std::size_t(i)].id != expanded_)
+            continue;
+        const QVariantList files = expandedFiles();
+        for (qsizetype j = 0; j < files.size(); ++j)
+            rows.append(QVariantMap{{QStringLiteral("file"), files[j]}, {QStringLiteral("index"), j}});
+    }
+    return rows;
+}
+
+QString AudioFileBrowser::fileDetail(const QString& fileId) const {
+    const AudioFileItem* item = file(fileId);
+    return item ? detailOf(*item) : QString();
 }
 
 QString AudioFileBrowser::currentTimeText() const {
@@ -157,8 +178,8 @@ void AudioFileBrowser::applyDurations(const QString& sessionId,
         return; // listed again meanwhile
     durationsRead_.insert(sessionId, true);
     durations_.insert(durations);
-    if (sessionId == expanded_)
-        emit expandedChanged();
+    ++detailsRevision_;
+    emit fileDetailsChanged();
 }
 
 const AudioSessionFolder* AudioFileBrowser::folder(const QString& sessionId) const {

@@ -25,6 +25,13 @@ class AudioFileBrowser : public QObject {
     Q_PROPERTY(QString expandedSession READ expandedSession NOTIFY expandedChanged FINAL)
     /// The expanded folder's files: [{id, name, detail, hasDuration, duration}].
     Q_PROPERTY(QVariantList expandedFiles READ expandedFiles NOTIFY expandedChanged FINAL)
+    /// The list's rows: each folder ({folder: {id, name, caption, fileCount}, index}) and, after
+    /// the expanded one, its files ({file: {id, name, detail, hasDuration}, index}). One list, so
+    /// that only the rows in sight are made: a night can hold a thousand clips.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY expandedChanged FINAL)
+    /// Counts the times file lengths arrived; they change only fileDetail(), so the rows are not
+    /// all made again.
+    Q_PROPERTY(int detailsRevision READ detailsRevision NOTIFY fileDetailsChanged FINAL)
     Q_PROPERTY(QString playingFile READ playingFile NOTIFY playbackChanged FINAL)
     Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY progressChanged FINAL)
     Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY progressChanged FINAL)
@@ -40,6 +47,10 @@ public:
     QString formattedTotal() const;
     QString expandedSession() const { return expanded_; }
     QVariantList expandedFiles() const;
+    QVariantList rows() const;
+    int detailsRevision() const { return detailsRevision_; }
+    /// A file's size, and its length once read ("1.2 MB • 0:05"); empty for an unknown id.
+    Q_INVOKABLE QString fileDetail(const QString& fileId) const;
     QString playingFile() const { return playingFile_; }
     double playbackProgress() const { return progress_; }
     QString currentTimeText() const;
@@ -69,6 +80,7 @@ signals:
     void listingChanged();
     void loadingChanged();
     void expandedChanged();
+    void fileDetailsChanged();
     void playbackChanged();
     void progressChanged();
 
@@ -76,6 +88,8 @@ private:
     void applyListing(AudioSessionListing listing);
     void readDurations(const QString& sessionId);
     void applyDurations(const QString& sessionId, const QHash<QString, double>& durations);
+    QString detailOf(const AudioFileItem& item) const;
+    int detailsRevision_ = 0;
     const AudioSessionFolder* folder(const QString& sessionId) const;
     const AudioFileItem* file(const QString& fileId) const;
     void startPlayback(const QString& fileId, std::unique_ptr<AudioPlayer> player, QString error);
