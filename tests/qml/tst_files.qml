@@ -90,6 +90,20 @@ TestCase {
         verify(Util.findByName(find(view, "folderList"), "file_0") === null, "collapsed again")
     }
 
+    // A night of clips can hold a thousand files: only the rows in sight are made.
+    function test_aLongFolderMakesOnlyTheRowsInSight() {
+        for (let i = 0; i < 400; ++i)
+            TestHooks.writeAudioFile(big, "clip_" + (1000 + i) + ".m4a", "")
+        const view = open()
+        expand(view, 0)
+        const list = find(view, "folderList")
+        compare(list.count, 401)
+        verify(list.contentItem.children.length < 60, list.contentItem.children.length + " rows made")
+        list.positionViewAtEnd()
+        waitForItemPolished(list)
+        compare(find(list, "file_399").modelData.name, "clip_1399.m4a")
+    }
+
     function test_playStopAndSwitch() {
         TestHooks.writeClips(big, 2, 1)
         const view = open()
