@@ -177,17 +177,22 @@ void SessionAudioWriter::finishEpisode(Job& job) {
     episode_.reset(); // an unfinished temporary file goes with it
 }
 
-// The file muxer's temporary names: the clip's own name and six random letters or digits.
+// The file muxer's temporary names: the clip's own name and six random letters or digits. A
+// night's folder is made when its night starts, so a night that kept no audio left an empty
+// one, which the audio browser listed as "0 files"; empty folders go here too (one being
+// written into again is made again by its next clip).
 void SessionAudioWriter::sweep() {
     const std::optional<QString> root = storage_.sessionAudioDirectory();
     if (!root || episode_)
         return;
     static const QRegularExpression temporary(QStringLiteral("^clip_-?[0-9]+\\.m4a\\.[A-Za-z0-9]{6}$"));
     int removed = 0;
-    for (const QFileInfo& night : QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QFileInfo& night : QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         for (const QFileInfo& file : QDir(night.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
             if (temporary.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
                 ++removed;
+        QDir(*root).rmdir(night.fileName()); // only an empty one goes
+    }
     if (removed > 0)
         logger_.info(QStringLiteral("Removed unfinished clip files: %1").arg(removed));
 }

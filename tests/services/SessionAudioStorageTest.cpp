@@ -1,4 +1,5 @@
 #include "services/SessionAudioStorage.h"
+#include "services/SessionAudioWriter.h"
 #include "common/FileSizeLimit.h"
 #include "common/LogLines.h"
 #include "models/AppLogger.h"
@@ -189,5 +190,17 @@ TEST_F(SessionAudioStorageTest, AFailedEpisodeLeavesItsJournalForTheNextStart) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_GT(saved[0].duration, 2.0f);
     EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_700.m4a"));
+}
+// The folders of nights that kept no audio go when the next night starts; the others stay whole.
+TEST_F(SessionAudioStorageTest, ANightStartRemovesEmptyNightFolders) {
+    const QString root = dir.filePath("AudioSessions");
+    QDir().mkpath(root + "/EMPTY");
+    QDir().mkpath(nightFolder());
+    touch(nightFolder() + "/clip_5.m4a");
+    SessionAudioWriter writer(*logger);
+    writer.removeStaleTemporaries();
+    writer.waitForIdle();
+    EXPECT_FALSE(QFileInfo::exists(root + "/EMPTY"));
+    EXPECT_TRUE(QFileInfo::exists(nightFolder() + "/clip_5.m4a"));
 }
 } // namespace
