@@ -269,45 +269,42 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& se
     const QTransform transform = p.transform();
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
                         transform.type() <= QTransform::TxScale;
-    p.save();
-    p.setClipRect(plot);
-    if (!raster) {
-        for (const SegmentPtr& segment : segments) {
-            const auto level = plottedLevel(*segment);
-            if (!level || !charted(segment, seconds))
-                continue;
-            QColor colour = levelColor(*level);
-            colour.setAlphaF(segment.get() == selected ? 1.0f : 0.7f);
-            p.fillRect(unclippedBar(plot, *segment, seconds), colour);
-        }
-        p.restore();
-        return;
-    }
     const QRectF device = transform.mapRect(plot);
     const QRect pixels = device.toAlignedRect();
-    if (pixels.isEmpty()) {
-        p.restore();
+    if (raster && pixels.isEmpty())
         return;
+    QImage image;
+    if (raster) {
+        image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
-    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const QPointF origin = pixels.topLeft();
     const QRectF clip = device.translated(-origin);
     const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
+    p.save();
+    p.setClipRect(plot);
     for (const SegmentPtr& segment : segments) {
         const auto level = plottedLevel(*segment);
         if (!level || !charted(segment, seconds))
             continue;
-        const QColor colour = levelColor(*level);
-        const float alpha = segment.get() == selected ? 255.0f : 0.7f * 255.0f;
-        const std::array<float, 4> premultiplied{float(colour.red()) * alpha / 255.0f,
-                                                 float(colour.green()) * alpha / 255.0f,
-                                                 float(colour.blue()) * alpha / 255.0f, alpha};
-        const QRectF bar = transform.mapRect(unclippedBar(plot, *segment, seconds)).translated(-origin);
-        blendRect(image, bar.intersected(clip), premultiplied, antialiased);
+        const float opacity = segment.get() == selected ? 1.0f : 0.7f;
+        QColor colour = levelColor(*level);
+        const QRectF bar = unclippedBar(plot, *segment, seconds);
+        if (!raster) {
+            colour.setAlphaF(opacity);
+            p.fillRect(bar, colour);
+            continue;
+        }
+        const float alpha = opacity * 255.0f;
+        const std::array<float, 4> premultiplied{float(colour.red()) * opacity, float(colour.green()) * opacity,
+                                                 float(colour.blue()) * opacity, alpha};
+        blendRect(image, transform.mapRect(bar).translated(-origin).intersected(clip), premultiplied,
+                  antialiased);
     }
-    p.setTransform(QTransform());
-    p.drawImage(origin, image);
+    if (raster) {
+        p.setTransform(QTransform());
+        p.drawImage(origin, image);
+    }
     p.restore();
 }
 

@@ -48,6 +48,10 @@ JournalCopy copyJournal(const QString& journal, const QString& clip) {
 
 SessionAudioStorage::SessionAudioStorage(AppLogger& logger) : logger_(logger) {}
 
+QString SessionAudioStorage::relativeClipPath(const QString& nightFolder, const QString& fileName) {
+    return kRootName + QLatin1Char('/') + nightFolder + QLatin1Char('/') + fileName;
+}
+
 std::optional<QString> SessionAudioStorage::sessionAudioDirectory() const {
     const QString documents = documentsDirectory();
     if (documents.isEmpty())
@@ -89,7 +93,7 @@ std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float*
                          .arg(*fileName)
                          .arg(count)
                          .arg(QString::asprintf("%.1f", double(count) / sampleRate)));
-        return kRootName + QLatin1Char('/') + night + QLatin1Char('/') + *fileName;
+        return relativeClipPath(night, *fileName);
     }
     logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);
     if (failure)
@@ -158,7 +162,7 @@ std::vector<RecoveredEpisode> SessionAudioStorage::recoverEpisodeJournals(const 
             QFile::remove(file.filePath());
             if (copy.seconds > 0)
                 recovered.push_back({sessionID, double(seconds), float(copy.seconds),
-                                     QStringLiteral("AudioSessions/") + night.fileName() + QLatin1Char('/') + *clipName});
+                                     relativeClipPath(night.fileName(), *clipName)});
         }
     }
     return recovered;

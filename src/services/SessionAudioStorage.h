@@ -31,6 +31,8 @@ public:
     /// "clip_" + whole seconds of timestamp (truncated toward zero) + ".m4a"; absent when the
     /// timestamp is not a finite number that fits.
     static std::optional<QString> clipFileName(double timestamp);
+    /// "AudioSessions/" + night folder + "/" + file name: a clip's path as its record stores it.
+    static QString relativeClipPath(const QString& nightFolder, const QString& fileName);
 
     /// Writes the clip and returns its path relative to the documents directory
     /// ("AudioSessions/<ID>/clip_T.m4a"), or absent when nothing was written (then logged, and

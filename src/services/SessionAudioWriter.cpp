@@ -137,7 +137,7 @@ QString SessionAudioWriter::openTarget(AacFileWriter& writer, const Job& job, bo
     QDir().mkpath(folder.path()); // a failure shows up as a failed open below
     *error = writer.open(folder.filePath(*fileName), job.sampleRate,
                          journal ? folder.filePath(AdtsJournal::nameFor(*fileName)) : QString());
-    *relativePath = QStringLiteral("AudioSessions/") + night + QLatin1Char('/') + *fileName;
+    *relativePath = SessionAudioStorage::relativeClipPath(night, *fileName);
     return error->isEmpty() ? *fileName : QString();
 }
 
