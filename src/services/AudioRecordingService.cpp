@@ -51,7 +51,7 @@ std::optional<QString> AudioRecordingService::startRecording(const QUuid& sessio
     const QString folder = QDir(*root).filePath(SessionAudioStorage::folderName(sessionID));
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(folder);
-    writer_.removeStaleTemporaries();
+    writer_.removeStaleTemporaries(sessionID);
     if (input_) // a second start without a stop: only one input may deliver
         input_->stop();
     retiredInput_.reset();

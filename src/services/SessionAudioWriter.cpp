@@ -45,7 +45,9 @@ void SessionAudioWriter::appendToEpisode(Ticket episode, std::vector<float> samp
 
 void SessionAudioWriter::finishEpisode(Ticket episode) { enqueue({Kind::finish, episode, 0, {}, 0, {}}); }
 
-void SessionAudioWriter::removeStaleTemporaries() { enqueue({Kind::sweep, 0, 0, {}, 0, {}}); }
+void SessionAudioWriter::removeStaleTemporaries(const QUuid& starting) {
+    enqueue({Kind::sweep, 0, 0, starting, 0, {}});
+}
 
 SessionAudioWriter::Ticket SessionAudioWriter::enqueue(Job job) {
     const Ticket ticket = job.ticket;
@@ -118,7 +120,7 @@ void SessionAudioWriter::perform(Job& job) {
     case Kind::begin: return beginEpisode(job);
     case Kind::append: return appendToEpisode(job);
     case Kind::finish: return finishEpisode(job);
-    case Kind::sweep: return sweep();
+    case Kind::sweep: return sweep(job.sessionID);
     }
 }
 
@@ -179,9 +181,9 @@ void SessionAudioWriter::finishEpisode(Job& job) {
 
 // The file muxer's temporary names: the clip's own name and six random letters or digits. A
 // night's folder is made when its night starts, so a night that kept no audio left an empty
-// one, which the audio browser listed as "0 files"; empty folders go here too (one being
-// written into again is made again by its next clip).
-void SessionAudioWriter::sweep() {
+// one, which the audio browser listed as "0 files"; empty folders go here too, but the starting
+// night's, which its start has just made.
+void SessionAudioWriter::sweep(const QUuid& starting) {
     const std::optional<QString> root = storage_.sessionAudioDirectory();
     if (!root || episode_)
         return;
@@ -191,7 +193,8 @@ void SessionAudioWriter::sweep() {
         for (const QFileInfo& file : QDir(night.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
             if (temporary.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
                 ++removed;
-        QDir(*root).rmdir(night.fileName()); // only an empty one goes
+        if (starting.isNull() || night.fileName() != SessionAudioStorage::folderName(starting))
+            QDir(*root).rmdir(night.fileName()); // only an empty one goes
     }
     if (removed > 0)
         logger_.info(QStringLiteral("Removed unfinished clip files: %1").arg(removed));

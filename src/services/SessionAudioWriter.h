@@ -47,7 +47,8 @@ public:
     /// Removes the temporary files of writes that never finished (the process was killed while
     /// writing) from every night's folder, in turn with the writes asked for: none of them is
     /// open then, unless an episode of an earlier night is still open, and then none is removed.
-    void removeStaleTemporaries();
+    /// Empty night folders go too, except the folder of the night `starting`.
+    void removeStaleTemporaries(const QUuid& starting = {});
 
     /// Blocks until everything asked so far is written, then hands the outcomes out.
     void waitForIdle();
@@ -82,7 +83,7 @@ private:
     void beginEpisode(Job& job);
     void appendToEpisode(Job& job);
     void finishEpisode(Job& job);
-    void sweep();
+    void sweep(const QUuid& starting);
     /// Opens the target file of a job; the file name, or empty with *error.
     /// An episode keeps a journal beside its file, so a crash does not take its minutes of audio.
     QString openTarget(AacFileWriter& writer, const Job& job, bool journal, QString* relativePath,

@@ -191,16 +191,21 @@ TEST_F(SessionAudioStorageTest, AFailedEpisodeLeavesItsJournalForTheNextStart) {
     EXPECT_GT(saved[0].duration, 2.0f);
     EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_700.m4a"));
 }
-// The folders of nights that kept no audio go when the next night starts; the others stay whole.
+// The folders of nights that kept no audio go when the next night starts; the others stay whole,
+// and so does the starting night's own, still empty.
 TEST_F(SessionAudioStorageTest, ANightStartRemovesEmptyNightFolders) {
     const QString root = dir.filePath("AudioSessions");
+    const QUuid starting = QUuid::createUuid();
+    const QString startingFolder = root + "/" + SessionAudioStorage::folderName(starting);
     QDir().mkpath(root + "/EMPTY");
+    QDir().mkpath(startingFolder);
     QDir().mkpath(nightFolder());
     touch(nightFolder() + "/clip_5.m4a");
     SessionAudioWriter writer(*logger);
-    writer.removeStaleTemporaries();
+    writer.removeStaleTemporaries(starting);
     writer.waitForIdle();
     EXPECT_FALSE(QFileInfo::exists(root + "/EMPTY"));
+    EXPECT_TRUE(QFileInfo::exists(startingFolder)) << "the starting night's folder went";
     EXPECT_TRUE(QFileInfo::exists(nightFolder() + "/clip_5.m4a"));
 }
 } // namespace
