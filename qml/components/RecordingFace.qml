@@ -26,18 +26,29 @@ Item {
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: Theme.smallSpacing
-            Rectangle {
-                id: dot
-                objectName: "statusDot"
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 12; height: 12; radius: 6
-                color: face.statusColor
-                opacity: face.paused ? 0.5 : 1
-                SequentialAnimation on scale {
-                    running: face.live
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 1; to: 0.6; duration: 800; easing.type: Easing.InOutQuad }
-                    NumberAnimation { from: 0.6; to: 1; duration: 800; easing.type: Easing.InOutQuad }
+                width: 12; height: 12
+                Rectangle {
+                    id: dot
+                    objectName: "statusDot"
+                    // Sized rather than scaled: the software renderer draws a scaled rounded
+                    // rectangle of this size with square corners.
+                    readonly property real size: 12 * RecordRules.statusDotScale(step / 15)
+                    anchors.centerIn: parent
+                    width: size; height: size; radius: size / 2
+                    color: face.statusColor
+                    opacity: face.paused ? 0.5 : 1
+                    // Stepped 15 times a second instead of every frame: a 12-point dot pulses as
+                    // smoothly to the eye, and a window drawn without a GPU is not redrawn 60
+                    // times a second all night for it.
+                    property int step: 0
+                    Timer {
+                        interval: 1000 / 15
+                        repeat: true
+                        running: face.live
+                        onTriggered: dot.step = (dot.step + 1) % 24 // 1.6 s, one pulse
+                    }
                 }
             }
             Label {

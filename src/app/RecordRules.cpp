@@ -1,6 +1,7 @@
 #include "app/RecordRules.h"
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QString pick(const char* english, const char* russian, bool isEnglish) {
@@ -29,6 +30,14 @@ double RecordRules::waveformBarWidth(int sampleCount, double width) {
 
 double RecordRules::waveformBarHeight(double sample, double height) {
     return std::max(std::max(height, 0.0) * std::max(sample, 0.0), 2.0);
+}
+
+double RecordRules::statusDotScale(double seconds) {
+    constexpr double kHalf = 0.8;
+    const double t = std::fmod(std::max(seconds, 0.0), 2 * kHalf) / kHalf; // 0…2
+    const double x = t <= 1 ? t : 2 - t;
+    const double eased = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x); // Easing.InOutQuad
+    return 1 - 0.4 * eased;
 }
 
 double RecordRules::swipeTravel(double trackWidth, double thumbSize) {

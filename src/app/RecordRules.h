@@ -28,6 +28,10 @@ public:
     /// max(max(H, 0) × max(sample, 0), 2).
     Q_INVOKABLE static double waveformBarHeight(double sample, double height);
 
+    /// The status dot's scale `seconds` into its pulse: from 1 to 0.6 and back, each way eased in
+    /// and out over 0.8 s.
+    Q_INVOKABLE static double statusDotScale(double seconds);
+
     /// How far the thumb can move: trackWidth − thumbSize − 8.
     Q_INVOKABLE static double swipeTravel(double trackWidth, double thumbSize);
     /// A release at this offset stops the night.

@@ -1,6 +1,8 @@
 #include "app/FactorsCatalog.h"
 #include "app/RecordRules.h"
 #include "models/AppSettings.h"
+#include <QEasingCurve>
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(RecordRules, MeterBarsAtHalfLevel) {
@@ -29,6 +31,19 @@ TEST(RecordRules, WaveformGeometry) {
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(0.0, 80), 2);
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(-0.3, 80), 2);
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(0.5, -10), 2);
+}
+
+TEST(RecordRules, StatusDotPulsesEasedInAndOutBothWays) {
+    const QEasingCurve easing(QEasingCurve::InOutQuad);
+    for (int tenth = 0; tenth <= 40; ++tenth) {
+        const double seconds = tenth / 10.0;
+        SCOPED_TRACE(seconds);
+        const double cycle = std::fmod(seconds, 1.6);
+        const double way = cycle <= 0.8 ? cycle / 0.8 : (1.6 - cycle) / 0.8;
+        EXPECT_NEAR(RecordRules::statusDotScale(seconds), 1 - 0.4 * easing.valueForProgress(way), 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(RecordRules::statusDotScale(0.8), 0.6);
+    EXPECT_DOUBLE_EQ(RecordRules::statusDotScale(1.6), 1);
 }
 
 TEST(RecordRules, SwipeStopsFromThreeQuartersOfTheTravel) {

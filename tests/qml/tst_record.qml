@@ -51,13 +51,22 @@ TestCase {
     }
 
     function test_waveformBars() {
-        const view = createTemporaryObject(waveform, stage, { samples: [0.5] })
-        const bar = find(view, "waveBar_0")
+        const view = createTemporaryObject(waveform, stage, { samples: [0.5], backgroundColor: "black" })
+        compare(view.count, 1)
+        const bar = view.barRect(0)
         compare(bar.width, 299)
         compare(bar.height, 40)
         compare(bar.y, 20)
+        // Drawn where it stands: inside the bar, not above it nor in the point left after it.
+        let image = grabImage(view)
+        verify(Util.sameColor(image.pixel(150, 40), Theme.systemColor("cyan")))
+        verify(Util.sameColor(image.pixel(150, 10), "black"))
+        verify(Util.sameColor(image.pixel(299, 40), "black"))
         view.samples = []
-        compare(Util.findByName(view, "waveBar_0"), null)
+        compare(view.count, 0)
+        compare(view.barRect(0).width, 0)
+        image = grabImage(view)
+        verify(Util.sameColor(image.pixel(150, 40), "black"))
     }
 
     function test_swipeThreshold_data() {
@@ -222,13 +231,14 @@ TestCase {
         compare(find(face, "elapsedTime").text, "01:02:05")
         compare(find(face, "vuBar_15").opacity, 1)
         compare(find(face, "vuBar_16").opacity, 0.15)
-        verify(find(face, "waveBar_2") !== null)
-        verify(Util.sameColor(find(face, "waveBar_0").color, Theme.systemColor("cyan")))
+        const wave = find(face, "liveWaveformBars")
+        compare(wave.count, 3)
+        verify(Util.sameColor(wave.barColor, Theme.systemColor("cyan")))
         mouseClick(find(face, "pauseButton"))
         compare(find(face, "statusLabel").text, "Pause")
         compare(find(face, "pauseLabel").text, "Resume")
         compare(find(face, "statusDot").opacity, 0.5)
-        verify(Util.sameColor(find(face, "waveBar_0").color, Theme.systemColor("gray")))
+        verify(Util.sameColor(wave.barColor, Theme.systemColor("gray")))
         mouseClick(find(face, "pauseButton"))
         compare(RecordViewModel.sessionStateName, "recording")
     }

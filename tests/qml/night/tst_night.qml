@@ -94,7 +94,7 @@ TestCase {
         const elapsed = find(face, "elapsedTime").text
         compare(elapsed, RecordViewModel.formattedElapsedTime)
         verify(Object.keys(seen).length > 1, "the meter moved")
-        verify(find(face, "waveBar_10") !== null)
+        verify(find(face, "liveWaveformBars").count > 10)
 
         // Pause and resume.
         mouseClick(find(face, "pauseButton"))
