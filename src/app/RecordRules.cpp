@@ -29,7 +29,8 @@ double RecordRules::waveformBarWidth(int sampleCount, double width) {
 }
 
 double RecordRules::waveformBarHeight(double sample, double height) {
-    return std::max(std::max(height, 0.0) * std::max(sample, 0.0), 2.0);
+    // `sample > 0` is also false for NaN, which damaged audio can leave in the meter.
+    return std::max(std::max(height, 0.0) * (sample > 0 ? sample : 0.0), 2.0);
 }
 
 double RecordRules::statusDotScale(double seconds) {

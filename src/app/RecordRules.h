@@ -25,7 +25,7 @@ public:
     Q_INVOKABLE static double waveformSlotWidth(int sampleCount, double width);
     /// A bar fills its slot but one point: max(slot − 1, 1).
     Q_INVOKABLE static double waveformBarWidth(int sampleCount, double width);
-    /// max(max(H, 0) × max(sample, 0), 2).
+    /// max(max(H, 0) × max(sample, 0), 2); a NaN sample counts as 0.
     Q_INVOKABLE static double waveformBarHeight(double sample, double height);
 
     /// The status dot's scale `seconds` into its pulse: from 1 to 0.6 and back, each way eased in

@@ -31,6 +31,7 @@ TEST(RecordRules, WaveformGeometry) {
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(0.0, 80), 2);
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(-0.3, 80), 2);
     EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(0.5, -10), 2);
+    EXPECT_DOUBLE_EQ(RecordRules::waveformBarHeight(std::nan(""), 80), 2);
 }
 
 TEST(RecordRules, StatusDotPulsesEasedInAndOutBothWays) {
