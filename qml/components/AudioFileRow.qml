@@ -13,6 +13,7 @@ SwipeDelegate {
     property AudioFileBrowser browser
     readonly property bool playing: browser.playingFile === modelData.id
     objectName: "file_" + index
+    Accessible.name: modelData.name
     padding: 4
     function remove() { row.browser.deleteFile(row.modelData.id) }
     Keys.onDeletePressed: remove()
@@ -32,13 +33,11 @@ SwipeDelegate {
         spacing: 2
         RowLayout {
             Layout.fillWidth: true
-            ToolButton {
+            IconButton {
                 objectName: "playButton"
-                contentItem: Icon {
-                    name: row.playing ? "stop.circle.fill" : "play.circle.fill"
-                    size: 24
-                    color: Theme.accent
-                }
+                symbol: row.playing ? "stop.circle.fill" : "play.circle.fill"
+                symbolSize: 24
+                text: row.playing ? Texts.t("Stop", "Остановить") : Texts.t("Play", "Воспроизвести")
                 onClicked: row.browser.togglePlayback(row.modelData.id)
             }
             ColumnLayout {
@@ -55,6 +54,7 @@ SwipeDelegate {
             spacing: 0
             Slider {
                 objectName: "seekSlider"
+                Accessible.name: Texts.t("Position", "Позиция")
                 Layout.fillWidth: true
                 from: 0; to: 1
                 value: row.browser.playbackProgress
@@ -65,14 +65,18 @@ SwipeDelegate {
                 Layout.fillWidth: true
                 Label { objectName: "currentTime"; text: row.browser.currentTimeText; font.family: "monospace"; color: Theme.secondaryText }
                 Item { Layout.fillWidth: true }
-                ToolButton {
+                IconButton {
                     objectName: "skipBack"
-                    contentItem: Icon { name: "gobackward.5"; size: 20; color: Theme.accent }
+                    symbol: "gobackward.5"
+                    symbolSize: 20
+                    text: Texts.t("Back 5 seconds", "Назад на 5 секунд")
                     onClicked: row.browser.skip(-5)
                 }
-                ToolButton {
+                IconButton {
                     objectName: "skipForward"
-                    contentItem: Icon { name: "goforward.5"; size: 20; color: Theme.accent }
+                    symbol: "goforward.5"
+                    symbolSize: 20
+                    text: Texts.t("Forward 5 seconds", "Вперёд на 5 секунд")
                     onClicked: row.browser.skip(5)
                 }
                 Item { Layout.fillWidth: true }

@@ -48,13 +48,15 @@ Column {
         spacing: 32
         PlayerButton {
             objectName: "previousButton"
-            icon: "backward.fill"
+            symbol: "backward.fill"
+            text: Texts.t("Previous clip", "Предыдущая запись")
             enabled: player.viewModel.currentSampleIndex > 0
             onClicked: player.viewModel.previousSample()
         }
         PlayerButton {
             objectName: "playButton"
-            icon: player.viewModel.isPlayingAudio ? "pause.circle.fill" : "play.circle.fill"
+            symbol: player.viewModel.isPlayingAudio ? "pause.circle.fill" : "play.circle.fill"
+            text: player.viewModel.isPlayingAudio ? Texts.t("Stop", "Остановить") : Texts.t("Play", "Воспроизвести")
             size: 44
             tint: Theme.systemColor("cyan")
             onClicked: player.viewModel.isPlayingAudio ? player.viewModel.stopPlayback() : player.viewModel.playCurrentSample()
@@ -70,7 +72,8 @@ Column {
         }
         PlayerButton {
             objectName: "nextButton"
-            icon: "forward.fill"
+            symbol: "forward.fill"
+            text: Texts.t("Next clip", "Следующая запись")
             enabled: player.viewModel.currentSampleIndex < player.viewModel.sampleCount - 1
             onClicked: player.viewModel.nextSample()
         }

@@ -18,9 +18,11 @@ Column {
 
     RowLayout {
         width: parent.width
-        ToolButton {
+        IconButton {
             objectName: "calendarPrevious"
-            contentItem: Icon { name: "chevron.left"; color: Theme.accent }
+            symbol: "chevron.left"
+            symbolSize: 20
+            text: Texts.t("Previous month", "Предыдущий месяц")
             onClicked: month.changeMonth(-1)
         }
         Label {
@@ -32,9 +34,11 @@ Column {
             font.bold: true
             color: Theme.text
         }
-        ToolButton {
+        IconButton {
             objectName: "calendarNext"
-            contentItem: Icon { name: "chevron.right"; color: Theme.accent }
+            symbol: "chevron.right"
+            symbolSize: 20
+            text: Texts.t("Next month", "Следующий месяц")
             onClicked: month.changeMonth(1)
         }
     }
@@ -84,9 +88,12 @@ Column {
                     font.bold: cell.today
                     color: cell.today ? Theme.systemColor("cyan") : Theme.text
                 }
-                TapHandler {
-                    enabled: !cell.blank
-                    onTapped: heat.viewModel.selectedDate = cell.modelData
+                Pressable {
+                    visible: !cell.blank
+                    name: cell.blank ? "" : cell.modelData.toLocaleDateString(Qt.locale(Texts.english ? "en_US" : "ru_RU"), Locale.LongFormat)
+                    checkable: true
+                    checked: cell.selected
+                    onActivated: heat.viewModel.selectedDate = cell.modelData
                 }
             }
         }

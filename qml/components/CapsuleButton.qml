@@ -20,5 +20,5 @@ Rectangle {
         Icon { name: capsule.icon; size: 14; color: capsule.tint }
         Text { text: capsule.text; font.pixelSize: 13; color: capsule.tint }
     }
-    TapHandler { onTapped: capsule.clicked() }
+    Pressable { name: capsule.text; onActivated: capsule.clicked() }
 }

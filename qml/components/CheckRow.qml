@@ -14,6 +14,9 @@ ItemDelegate {
     property bool chosen: false
     property color checkColor: Theme.accent
     Layout.fillWidth: true
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: chosen
     background: Rectangle { color: row.down ? Theme.separator : Theme.secondaryBackground }
     contentItem: RowLayout {
         spacing: Theme.spacing

@@ -48,7 +48,10 @@ Column {
                 breathText: card.breathText
                 breathGood: card.breathGood
             }
-            TapHandler { onTapped: dayNights.openRequested(card.sessionId) }
+            Pressable {
+                name: [card.dayText, card.durationText, card.scoreText, card.breathText].join(", ")
+                onActivated: dayNights.openRequested(card.sessionId)
+            }
         }
     }
 }

@@ -13,6 +13,9 @@ AbstractButton {
     property bool selected: false
     property color iconColor: selected ? "white" : sectionColor
     implicitHeight: Math.max(80, column.implicitHeight + 2 * Theme.smallSpacing)
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     background: Rectangle {
         objectName: tile.objectName + "Background"

@@ -46,6 +46,7 @@ ListView {
         required property string breathText
         required property bool breathGood
         objectName: "nightRow_" + index
+        Accessible.name: [dayText, durationText, scoreText, breathText].join(", ")
         x: Theme.spacing
         width: ListView.view.width - 2 * Theme.spacing
         highlighted: ListView.isCurrentItem && list.activeFocus

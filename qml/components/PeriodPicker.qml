@@ -42,7 +42,12 @@ ColumnLayout {
                         font.bold: parent.chosen
                         color: Theme.text
                     }
-                    TapHandler { onTapped: picker.picked(parent.index) }
+                    Pressable {
+                        name: parent.modelData
+                        checkable: true
+                        checked: parent.chosen
+                        onActivated: picker.picked(parent.index)
+                    }
                 }
             }
         }

@@ -94,6 +94,7 @@ Item {
             objectName: "pauseButton"
             Layout.alignment: Qt.AlignHCenter
             flat: true
+            text: face.paused ? Texts.t("Resume", "Продолжить") : Texts.t("Pause", "Пауза")
             contentItem: Row {
                 spacing: Theme.smallSpacing
                 Icon { name: face.paused ? "play.fill" : "pause.fill"; size: 20; color: Theme.accent }

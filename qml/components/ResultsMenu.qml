@@ -6,14 +6,15 @@ import Dormivox
 // The results toolbar menu: "Export" prepares the night's report text and CSV file and offers
 // what a desktop does with them (save a copy, open the folder, copy the text, a PDF report);
 // "Adjust time" only reports that it was chosen.
-ToolButton {
+IconButton {
     id: button
     objectName: "resultsMenuButton"
+    symbol: "ellipsis.circle"
+    text: Texts.t("More actions", "Другие действия")
     property var viewModel
     signal adjustTime()
     readonly property string reportText: shareItem(0)
     readonly property string csvFile: shareItem(1)
-    contentItem: Icon { name: "ellipsis.circle"; size: 22; color: Theme.accent }
     onClicked: menu.popup(button, 0, button.height)
 
     function shareItem(i) {

@@ -11,6 +11,7 @@ ItemDelegate {
     property string title
     property string value
     padding: Theme.spacing
+    Accessible.name: title + ", " + value
     background: Rectangle {
         radius: Theme.cardRadius
         color: card.down ? Theme.alpha(Theme.secondaryBackground, 0.7) : Theme.secondaryBackground

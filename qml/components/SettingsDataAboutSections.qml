@@ -86,8 +86,8 @@ ColumnLayout {
                 text: "<a href=\"readme\">" + Texts.t("The Dormivox project", "Проект Dormivox") + "</a>"
                 textFormat: Text.StyledText
                 linkColor: Theme.accent
-                onLinkActivated: sections.documentationRequested()
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sections.documentationRequested() }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                Pressable { name: Texts.t("The Dormivox project", "Проект Dormivox"); onActivated: sections.documentationRequested() }
             }
         }
         DisclaimerBanner { Layout.fillWidth: true }

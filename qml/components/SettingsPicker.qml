@@ -31,6 +31,7 @@ RowLayout {
         model: picker.choices
         textRole: picker.textRole
         valueRole: "value"
+        Accessible.name: picker.label
         Layout.preferredWidth: 170
         Component.onCompleted: picker.sync()
         delegate: ItemDelegate {

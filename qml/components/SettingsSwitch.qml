@@ -22,6 +22,7 @@ RowLayout {
         id: toggle
         objectName: row.objectName + "Switch"
         checked: row.value
+        Accessible.name: row.label
         onToggled: {
             row.flipped(checked)
             checked = Qt.binding(() => row.value)

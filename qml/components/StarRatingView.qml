@@ -19,7 +19,13 @@ Row {
             color: stars.rating >= index + 1 ? Theme.systemColor("yellow") : Theme.alpha(Theme.systemColor("gray"), 0.4)
             size: stars.starSize
             Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-            TapHandler { onTapped: stars.rated(index + 1) }
+            Pressable {
+                name: Texts.t(index + 1 === 1 ? "1 star" : (index + 1) + " stars",
+                              (index + 1) + (index === 0 ? " звезда" : index < 4 ? " звезды" : " звёзд"))
+                checkable: true
+                checked: stars.rating === index + 1
+                onActivated: stars.rated(index + 1)
+            }
         }
     }
 }

@@ -21,7 +21,9 @@ FocusScope {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.smallSpacing }
         ToolButton {
+            id: backButton
             objectName: "backButton"
+            text: page.backTitle || Texts.t("Back", "Назад")
             contentItem: RowLayout {
                 spacing: 2
                 Icon { name: "chevron.left"; size: 18; color: Theme.accent }

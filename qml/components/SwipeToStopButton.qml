@@ -18,6 +18,10 @@ Item {
     readonly property color red: Theme.systemColor("red")
     width: trackWidth
     height: thumbSize + 8
+    // A screen reader cannot swipe: it presses.
+    Accessible.role: Accessible.Button
+    Accessible.name: Texts.t("Stop recording", "Остановить запись")
+    Accessible.onPressAction: swipe.stop()
 
     Rectangle {
         anchors.fill: parent

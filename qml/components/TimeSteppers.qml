@@ -23,6 +23,7 @@ RowLayout {
 
     Stepper {
         id: hourBox
+        Accessible.name: Texts.t("Hour", "Часы")
         to: 23
         value: steppers.hour
         onValueModified: steppers.edited(value, minuteBox.value)
@@ -30,6 +31,7 @@ RowLayout {
     Label { text: ":"; color: Theme.text; font.pixelSize: 22 }
     Stepper {
         id: minuteBox
+        Accessible.name: Texts.t("Minute", "Минуты")
         to: 59
         value: steppers.minute
         onValueModified: steppers.edited(hourBox.value, value)

@@ -18,6 +18,7 @@ RowLayout {
     Slider {
         id: slider
         objectName: volume.objectName + "Slider"
+        Accessible.name: Texts.t("Volume", "Громкость")
         Layout.fillWidth: true
         value: volume.value
         onMoved: volume.moved(value)

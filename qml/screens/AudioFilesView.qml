@@ -20,10 +20,11 @@ SubPage {
 
     toolbar: ToolButton {
         objectName: "deleteAllButton"
+        text: Texts.t("Delete all", "Удалить всё")
         contentItem: RowLayout {
             spacing: 4
             Icon { name: "trash"; size: 16; color: Theme.systemColor("red") }
-            Label { text: Texts.t("Delete all", "Удалить всё"); color: Theme.systemColor("red") }
+            Label { text: parent.parent.text; color: Theme.systemColor("red") }
         }
         onClicked: audioBrowser.deleteAllAudio()
     }
@@ -74,6 +75,7 @@ SubPage {
             readonly property var folder: parent.modelData.folder
             readonly property bool expanded: audioBrowser.expandedSession === folder.id
             objectName: "folder_" + parent.modelData.index
+            Accessible.name: folder.name + ", " + folder.caption
             onClicked: audioBrowser.toggleExpanded(folder.id)
             contentItem: RowLayout {
                 Icon { name: "folder.fill"; size: 20; color: Theme.accent }

@@ -79,6 +79,7 @@ Item {
                     required property var modelData
                     required property int index
                     objectName: "tab_" + index
+                    text: Texts.t(modelData.en, modelData.ru) // read out; the label below draws it
                     readonly property bool selected: index === tabBar.currentIndex
                     display: AbstractButton.TextUnderIcon
                     padding: 6
@@ -93,7 +94,7 @@ Item {
                         Label {
                             objectName: "tabLabel_" + tabButton.index
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: Texts.t(tabButton.modelData.en, tabButton.modelData.ru)
+                            text: tabButton.text
                             font.pixelSize: 11
                             color: tabButton.selected ? Theme.accent : Theme.secondaryText
                         }

@@ -34,15 +34,17 @@ ScreenPage {
     }
 
     toolbar: [
-        ToolButton {
+        IconButton {
             objectName: "calendarToggle"
-            contentItem: Icon { name: history.showCalendarView ? "list.bullet" : "calendar"; size: 22; color: Theme.accent }
+            symbol: history.showCalendarView ? "list.bullet" : "calendar"
+            text: history.showCalendarView ? Texts.t("List", "Список") : Texts.t("Calendar", "Календарь")
             onClicked: history.showCalendarView = !history.showCalendarView
         },
-        ToolButton {
+        IconButton {
             id: menuButton
             objectName: "historyMenuButton"
-            contentItem: Icon { name: "ellipsis.circle"; size: 22; color: Theme.accent }
+            symbol: "ellipsis.circle"
+            text: Texts.t("More actions", "Другие действия")
             onClicked: historyMenu.popup(this, 0, height)
             HistoryMenu {
                 id: historyMenu

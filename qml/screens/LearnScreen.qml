@@ -33,6 +33,7 @@ ScreenPage {
                     id: card
                     required property var modelData
                     objectName: "articleCard_" + modelData.id
+                    Accessible.name: modelData.title
                     Layout.fillWidth: true
                     padding: 12
                     background: Rectangle { radius: Theme.cardRadius; color: Theme.alpha(Theme.secondaryBackground, 0.85) }

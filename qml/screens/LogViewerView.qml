@@ -19,10 +19,11 @@ SubPage {
     }
     Component.onCompleted: viewer.refresh()
 
-    toolbar: ToolButton {
+    toolbar: IconButton {
         id: menuButton
         objectName: "logMenuButton"
-        contentItem: Icon { name: "ellipsis.circle"; size: 22; color: Theme.accent }
+        symbol: "ellipsis.circle"
+        text: Texts.t("More actions", "Другие действия")
         onClicked: menu.popup(menuButton, 0, menuButton.height)
     }
     Menu {

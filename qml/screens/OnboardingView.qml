@@ -222,7 +222,12 @@ Rectangle {
             radius: 4
             color: "white"
             opacity: index === pages.currentIndex ? 1 : 0.35
-            TapHandler { onTapped: pages.currentIndex = index }
+            Pressable {
+                name: Texts.t("Page " + (index + 1), "Страница " + (index + 1))
+                checkable: true
+                checked: index === pages.currentIndex
+                onActivated: pages.currentIndex = index
+            }
         }
     }
 }

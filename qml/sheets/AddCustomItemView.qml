@@ -13,6 +13,21 @@ BottomSheet {
     property string selectedIcon: "star.fill"
     signal save(string name, string icon)
 
+    // What a screen reader calls each icon choice.
+    readonly property var iconNames: ({
+        "star.fill": ["Star", "Звезда"], "heart.fill": ["Heart", "Сердце"], "bolt.fill": ["Lightning", "Молния"],
+        "leaf.fill": ["Leaf", "Лист"], "flame.fill": ["Flame", "Огонь"], "drop.fill": ["Drop", "Капля"],
+        "moon.fill": ["Moon", "Луна"], "sun.max.fill": ["Sun", "Солнце"], "wind": ["Wind", "Ветер"],
+        "snowflake": ["Snowflake", "Снежинка"], "pill.fill": ["Pill", "Таблетка"], "cross.fill": ["Cross", "Крест"],
+        "bandage.fill": ["Bandage", "Пластырь"], "eye.fill": ["Eye", "Глаз"], "hand.raised.fill": ["Hand", "Рука"],
+        "figure.walk": ["Walking", "Ходьба"], "bed.double.fill": ["Bed", "Кровать"],
+        "cup.and.saucer.fill": ["Cup", "Чашка"], "fork.knife": ["Meal", "Еда"], "nose": ["Nose", "Нос"]
+    })
+    function iconName(symbol) {
+        const names = iconNames[symbol]
+        return names ? Texts.t(names[0], names[1]) : symbol
+    }
+
     title: isRemedy ? Texts.t("New remedy", "Новое средство") : Texts.t("New factor", "Новый фактор")
     cancelText: Texts.t("Cancel", "Отмена")
     confirmText: Texts.t("Save", "Сохранить")
@@ -55,6 +70,9 @@ BottomSheet {
                     required property string modelData
                     readonly property bool chosen: modelData === sheet.selectedIcon
                     objectName: "iconTile_" + modelData
+                    Accessible.name: sheet.iconName(modelData)
+                    Accessible.checkable: true
+                    Accessible.checked: chosen
                     width: 44; height: 44
                     background: Rectangle {
                         radius: Theme.smallRadius

@@ -16,7 +16,10 @@
 #include "platform/NotificationCenter.h"
 #include "services/HealthKitService.h"
 #include "services/SessionAudioStorage.h"
+#include <QAccessible>
+#include <functional>
 #include <QDir>
+#include <QQuickItem>
 #include <QFile>
 #include <QFileInfo>
 #include <QClipboard>
@@ -267,6 +270,31 @@ void TestHooks::setHealthStore(const QString& mode) {
     AppContext context = AppContext::current();
     context.health = health_.get();
     AppContext::install(std::move(context));
+}
+
+QStringList TestHooks::unnamedControls(QObject* root) const {
+    static const QList<QAccessible::Role> controls = {
+        QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
+        QAccessible::ComboBox, QAccessible::MenuItem, QAccessible::Slider, QAccessible::SpinBox,
+        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::ListItem};
+    // Without a screen reader's bridge (offscreen) controls take their roles only when told that
+    // one listens, and a control's text, which it would announce, is not copied to its name then.
+    QAccessible::setActive(true);
+    QStringList unnamed;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+            face && controls.contains(face->role()) && face->text(QAccessible::Name).trimmed().isEmpty() &&
+            item->property("text").toString().trimmed().isEmpty())
+            unnamed << (item->objectName().isEmpty() ? QString::fromUtf8(item->metaObject()->className())
+                                                     : item->objectName());
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        walk(item);
+    return unnamed;
 }
 
 QStringList TestHooks::pendingNotifications() const {

@@ -116,6 +116,7 @@ TestCase {
         verify(!TestHooks.playerPlaying(before), "the first stops")
         verify(TestHooks.playerPlaying(before + 1))
         verify(!find(fileRow(view, 0), "playerControls").visible)
+        compare(TestHooks.unnamedControls(view), [], "every control is named for a screen reader")
         // A second click on the same button within the double-click interval would be a double click.
         wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(find(fileRow(view, 1), "playButton"))

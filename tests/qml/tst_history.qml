@@ -302,6 +302,7 @@ TestCase {
         mouseClick(findByName(findByName(screen, "calendarView"), "calendarPrevious"))
         mouseClick(findByName(findByName(screen, "calendarView"), "calendarPrevious"))
         compare(findByName(findByName(screen, "calendarView"), "calendarTitle").text, "Январь 2025")
+        compare(TestHooks.unnamedControls(screen), [], "every control is named for a screen reader")
         mouseClick(toggle)
         mouseClick(toggle)
         compare(findByName(findByName(screen, "calendarView"), "calendarTitle").text, "Март 2025")

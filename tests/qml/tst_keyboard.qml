@@ -52,6 +52,19 @@ TestCase {
         compare(content.currentTab, 2)
     }
 
+    function test_everyControlHasAName() {
+        TestHooks.insertNight(1, 7, 40, 90)
+        const content = createTemporaryObject(contentView, stage)
+        const unnamed = []
+        for (let tab = 0; tab < 5; ++tab) {
+            content.showTab(tab)
+            waitForRendering(content)
+            for (const name of TestHooks.unnamedControls(content))
+                unnamed.push(tab + ":" + name)
+        }
+        compare(unnamed, [])
+    }
+
     function test_tabsDoNotMoveDuringTheOnboarding() {
         AppSettings.hasCompletedOnboarding = false
         const content = createTemporaryObject(contentView, stage)

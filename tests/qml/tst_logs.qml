@@ -54,6 +54,7 @@ TestCase {
         tryVerify(() => lines.atYEnd, 2000, "scrolled to the bottom")
         compare(lines.itemAtIndex(399).text, "[2025-03-12 23:41:07.250] [INFO] [AudioRecordingService.cpp:212] line 399")
         compare(lines.itemAtIndex(399).font.pixelSize, 10)
+        compare(TestHooks.unnamedControls(view), [], "every control is named for a screen reader")
     }
 
     function test_clearShowsTheNoticeUntilRefresh() {

@@ -94,11 +94,13 @@ TestCase {
             compare(view.currentPage, i)
             const button = findByName(pageItem(view, i), steps[i].button)
             compare(button.text, steps[i].text)
+            compare(TestHooks.unnamedControls(pageItem(view, i)), [], "page " + i)
             mouseClick(button)
             tryCompare(view, "currentPage", i + 1)
             settle(view)
             verify(!AppSettings.hasCompletedOnboarding)
         }
+        compare(TestHooks.unnamedControls(pageItem(view, 4)), [], "page 4")
         mouseClick(findByName(pageItem(view, 4), "getStartedButton"))
         verify(AppSettings.hasCompletedOnboarding)
     }

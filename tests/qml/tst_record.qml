@@ -98,6 +98,7 @@ TestCase {
         mouseClick(find(screen, "factorsCard"))
         const sheet = screen.factorsSheet
         shown(sheet)
+        compare(TestHooks.unnamedControls(sheet.contentItem), [], "every control is named for a screen reader")
         for (const name of ["factorTile_alcohol", "factorTile_stress", "remedyTile_nasal_strip"])
             mouseClick(find(sheet.contentItem, name))
         compare(cardValue(screen, "factorsCard"), "3 selected")
@@ -121,6 +122,7 @@ TestCase {
         mouseClick(find(screen.factorsSheet.contentItem, "remedyAddTile"))
         const add = screen.factorsSheet.addSheet
         shown(add)
+        compare(TestHooks.unnamedControls(add.contentItem), [])
         compare(find(add.contentItem, "sheetTitle").text, "New remedy")
         const save = find(add.contentItem, "sheetConfirm")
         verify(!save.enabled)
@@ -164,6 +166,7 @@ TestCase {
         verify(find(sheet, "sleepSoundNote").visible)
         verify(find(sheet, "sleepSoundNoteText").text.startsWith("Sound will play for 20 min"))
         compare(cardValue(screen, "sleepSoundsCard"), "Rain • 20 min")
+        compare(TestHooks.unnamedControls(sheet), [])
         mouseClick(find(sheet, "delay_0"))
         verify(find(sheet, "sleepSoundNoteText").text.startsWith("Sounds and snore recording"))
         compare(cardValue(screen, "sleepSoundsCard"), "Rain")
@@ -183,6 +186,7 @@ TestCase {
         verify(RecordViewModel.alarmEnabled)
         verify(find(sheet, "alarmDetails").visible)
         compare(cardValue(screen, "alarmCard"), "07:00")
+        compare(TestHooks.unnamedControls(sheet), [])
         AppSettings.alarmVolume = 0.29
         compare(find(sheet, "alarmVolumeText").text, Math.floor(0.29 * 100) + "%")
         mouseClick(find(sheet, "alarmSound_alarm3"))
@@ -227,6 +231,7 @@ TestCase {
         compare(RecordViewModel.sessionStateName, "recording")
         const face = find(screen, "recordingFace")
         compare(find(face, "statusLabel").text, "Recording...")
+        compare(TestHooks.unnamedControls(face), [])
         TestHooks.feedCapture(3725, 0.5, [0.2, 0.4, 0.6])
         compare(find(face, "elapsedTime").text, "01:02:05")
         compare(find(face, "vuBar_15").opacity, 1)

@@ -167,7 +167,8 @@ TestCase {
         }
         verify(nearClip)
         // The clip is decoded off the main thread: it plays once its player is ready.
-        tryCompare(findByName(view, "playButton"), "icon", "pause.circle.fill")
+        tryCompare(findByName(view, "playButton"), "symbol", "pause.circle.fill")
+        compare(TestHooks.unnamedControls(view), [], "every control is named for a screen reader")
         verify(findByName(view, "selectionLine").visible)
         // The selected bar stands over the chart where its segment starts, in its level's colour.
         const bar = findByName(view, "selectedBar")
@@ -220,6 +221,15 @@ TestCase {
         compare(stars.rating, 4)
         compare(findByName(stars, "star4").name, "star.fill")
         compare(findByName(stars, "star5").name, "star")
+        // From the keyboard: Tab reaches the stars after the fourth, Space presses it.
+        findByName(stars, "star4").children[0].forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Space)
+        compare(stars.rating, 5)
+        keyClick(Qt.Key_Backtab)
+        keyClick(Qt.Key_Backtab)
+        keyClick(Qt.Key_Return)
+        compare(stars.rating, 3)
     }
 }
 }
