@@ -4,7 +4,8 @@ import Dormivox
 
 // Stops the night only on a deliberate swipe: the thumb must be dragged three quarters of the way;
 // a shorter swipe springs back. On completion the thumb runs to the end and `stop` follows 0.2 s
-// later.
+// later. From the keyboard the same swipe is four presses of the Right arrow (Left takes one back),
+// and the thumb springs back when the focus leaves.
 Item {
     id: swipe
     objectName: "swipeToStop"
@@ -18,6 +19,10 @@ Item {
     readonly property color red: Theme.systemColor("red")
     width: trackWidth
     height: thumbSize + 8
+    activeFocusOnTab: true
+    Keys.onRightPressed: step(1)
+    Keys.onLeftPressed: step(-1)
+    onActiveFocusChanged: if (!activeFocus && !isDragging && !complete.running && !stopDelay.running) springBack.start()
     // A screen reader cannot swipe: it presses.
     Accessible.role: Accessible.Button
     Accessible.name: Texts.t("Stop recording", "Остановить запись")
@@ -27,6 +32,8 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: Theme.alpha(swipe.red, 0.2)
+        border.width: swipe.activeFocus ? 2 : 0
+        border.color: swipe.red
     }
     Label {
         objectName: "swipeLabel"
@@ -73,6 +80,15 @@ Item {
             onReleased: swipe.release()
             onCanceled: swipe.release()
         }
+    }
+
+    function step(direction) {
+        if (complete.running || stopDelay.running || isDragging)
+            return
+        springBack.stop()
+        offset = Math.max(0, Math.min(offset + direction * travel / 4, travel))
+        if (offset >= travel)
+            complete.start()
     }
 
     function release() {

@@ -69,6 +69,25 @@ TestCase {
         verify(Util.sameColor(image.pixel(150, 40), "black"))
     }
 
+    function test_swipeFromTheKeyboard() {
+        const swipe = createTemporaryObject(swipeButton, stage)
+        const stops = createTemporaryObject(signalSpyComponent, stage, { target: swipe, signalName: "stop" })
+        swipe.forceActiveFocus()
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Left)
+        compare(swipe.offset, swipe.travel / 2)
+        swipe.focus = false // leaving it springs the thumb back
+        tryCompare(swipe, "offset", 0)
+        swipe.forceActiveFocus()
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Right)
+        wait(500)
+        compare(stops.count, 0, "three quarters by the keyboard do not stop")
+        keyClick(Qt.Key_Right)
+        tryCompare(stops, "count", 1)
+    }
+
     function test_swipeThreshold_data() {
         return [ { tag: "161 springs back", distance: 161, stops: false },
                  { tag: "162 stops", distance: 162, stops: true } ]
