@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Dormivox
 
 // A month of days coloured by the night's highest Snore Score; tapping a day selects it in the
-// history controller. The shown month starts at today's and moves only with the chevrons.
+// history controller. The shown month starts at today's and moves only with the chevrons. From
+// the keyboard the month is one Tab stop, the arrow keys move between days and Space selects one.
 Column {
     id: heat
     required property var viewModel
@@ -15,6 +16,26 @@ Column {
     spacing: Theme.smallSpacing
 
     CalendarMonth { id: month }
+
+    /// The day the Tab key lands on: the selected one when it is in this month, else the first.
+    readonly property int tabDay: {
+        const list = month.daysInMonth
+        let first = -1
+        for (let i = 0; i < list.length; ++i) {
+            if (!list[i])
+                continue
+            if (first < 0)
+                first = i
+            if (month.isSameDay(list[i], viewModel.selectedDate))
+                return i
+        }
+        return first
+    }
+    function focusDay(index) {
+        const cell = days.itemAt(index)
+        if (cell && !cell.blank)
+            cell.key.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     RowLayout {
         width: parent.width
@@ -60,9 +81,11 @@ Column {
             }
         }
         Repeater {
+            id: days
             model: month.daysInMonth
             delegate: Rectangle {
                 id: cell
+                property alias key: dayKey
                 required property var modelData
                 required property int index
                 readonly property bool blank: !modelData
@@ -89,7 +112,14 @@ Column {
                     color: cell.today ? Theme.systemColor("cyan") : Theme.text
                 }
                 Pressable {
+                    id: dayKey
                     visible: !cell.blank
+                    // One Tab stop for the month; the arrow keys move between its days.
+                    activeFocusOnTab: cell.index === heat.tabDay
+                    Keys.onLeftPressed: heat.focusDay(cell.index - 1)
+                    Keys.onRightPressed: heat.focusDay(cell.index + 1)
+                    Keys.onUpPressed: heat.focusDay(cell.index - 7)
+                    Keys.onDownPressed: heat.focusDay(cell.index + 7)
                     name: cell.blank ? "" : cell.modelData.toLocaleDateString(Qt.locale(Texts.english ? "en_US" : "ru_RU"), Locale.LongFormat)
                     checkable: true
                     checked: cell.selected

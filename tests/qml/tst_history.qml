@@ -332,6 +332,17 @@ TestCase {
         tryVerify(() => findByName(calendar, "noNightsForDay").visible)
         compare(other.border.width, 2)
         compare(today.border.width, 0)
+        // From the keyboard: the chosen day is the month's Tab stop, the arrows walk the days.
+        verify(other.key.activeFocusOnTab)
+        verify(!today.key.activeFocusOnTab)
+        other.key.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)   // the 12th
+        keyClick(Qt.Key_Right)  // the 13th
+        keyClick(Qt.Key_Left)   // the 12th
+        verify(today.key.activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(today.border.width, 2)
+        tryVerify(() => findByName(calendar, "dayNight_0") !== null)
         mouseClick(findByName(calendar, "calendarPrevious"))
         compare(findByName(calendar, "calendarTitle").text, "Февраль 2025")
         // Back in the list the search is still there.
