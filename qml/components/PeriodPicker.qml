@@ -3,12 +3,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Dormivox
 
-// A segmented choice of the trends period.
+// A segmented choice of the trends period. From the keyboard it is one Tab stop, on the chosen
+// period; the Left and Right arrows choose the one beside it.
 ColumnLayout {
     id: picker
     property var names: []
     property int currentIndex: 0
     signal picked(int index)
+    function step(index) {
+        if (index < 0 || index >= periods.count)
+            return
+        picked(index)
+        periods.itemAt(index).key.forceActiveFocus(Qt.TabFocusReason)
+    }
     spacing: 4
 
     Label {
@@ -25,12 +32,14 @@ ColumnLayout {
             anchors { fill: parent; margins: 2 }
             spacing: 2
             Repeater {
+                id: periods
                 model: picker.names
                 Rectangle {
                     required property string modelData
                     required property int index
                     readonly property bool chosen: index === picker.currentIndex
                     objectName: "period_" + index
+                    property alias key: periodKey
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     radius: Theme.smallRadius - 2
@@ -43,9 +52,13 @@ ColumnLayout {
                         color: Theme.text
                     }
                     Pressable {
+                        id: periodKey
                         name: parent.modelData
                         checkable: true
                         checked: parent.chosen
+                        activeFocusOnTab: parent.chosen
+                        Keys.onLeftPressed: picker.step(parent.index - 1)
+                        Keys.onRightPressed: picker.step(parent.index + 1)
                         onActivated: picker.picked(parent.index)
                     }
                 }

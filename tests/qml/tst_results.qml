@@ -221,13 +221,15 @@ TestCase {
         compare(stars.rating, 4)
         compare(findByName(stars, "star4").name, "star.fill")
         compare(findByName(stars, "star5").name, "star")
-        // From the keyboard: Tab reaches the stars after the fourth, Space presses it.
-        findByName(stars, "star4").children[0].forceActiveFocus()
-        keyClick(Qt.Key_Tab)
+        // From the keyboard: the rated star is the row's Tab stop, the arrows move, Space rates.
+        verify(findByName(stars, "star4").key.activeFocusOnTab)
+        verify(!findByName(stars, "star5").key.activeFocusOnTab)
+        findByName(stars, "star4").key.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
         keyClick(Qt.Key_Space)
         compare(stars.rating, 5)
-        keyClick(Qt.Key_Backtab)
-        keyClick(Qt.Key_Backtab)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
         keyClick(Qt.Key_Return)
         compare(stars.rating, 3)
     }

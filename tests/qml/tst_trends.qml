@@ -74,6 +74,16 @@ TestCase {
         const week = findByName(screen, "period_0")
         mouseClick(week)
         tryCompare(chart, "pointCount", 1)
+        // From the keyboard: the chosen period is the Tab stop and the arrows choose beside it.
+        verify(week.key.activeFocusOnTab)
+        verify(!allTime.key.activeFocusOnTab)
+        week.key.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 4; ++i)
+            keyClick(Qt.Key_Right) // the last press stays on "All time"
+        tryCompare(chart, "pointCount", 2)
+        verify(allTime.key.activeFocus)
+        keyClick(Qt.Key_Left)
+        verify(findByName(screen, "period_2").key.activeFocus)
     }
 
     // More nights than the chart has pixel columns: the line is drawn as what it covers in each
