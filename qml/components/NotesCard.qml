@@ -15,6 +15,7 @@ DetailCard {
         TextArea {
             id: editor
             objectName: "notesEditor"
+            Accessible.name: Texts.t("Notes", "Заметки")
             anchors.fill: parent
             wrapMode: TextEdit.Wrap
             color: Theme.text

@@ -25,6 +25,7 @@ RowLayout {
     TextField {
         id: field
         objectName: row.objectName + "Field"
+        Accessible.name: row.label + ", " + row.unit
         Layout.preferredWidth: 70
         horizontalAlignment: TextInput.AlignRight
         inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -42,6 +42,7 @@ OnboardingPage {
         TextField {
             id: input
             Layout.preferredWidth: 80
+            Accessible.name: row.label + ", " + row.unit
             placeholderText: row.unit
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             horizontalAlignment: TextInput.AlignRight

@@ -71,6 +71,7 @@ ScreenPage {
         TextField {
             id: search
             objectName: "historySearch"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing

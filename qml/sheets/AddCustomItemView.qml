@@ -53,6 +53,7 @@ BottomSheet {
         Label { text: Texts.t("Name", "Название"); color: Theme.secondaryText; Layout.topMargin: Theme.smallSpacing }
         TextField {
             objectName: "customItemName"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: sheet.isRemedy ? Texts.t("Remedy name", "Название средства")
                                             : Texts.t("Factor name", "Название фактора")

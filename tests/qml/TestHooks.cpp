@@ -276,7 +276,7 @@ QStringList TestHooks::unnamedControls(QObject* root) const {
     static const QList<QAccessible::Role> controls = {
         QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
         QAccessible::ComboBox, QAccessible::MenuItem, QAccessible::Slider, QAccessible::SpinBox,
-        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::ListItem};
+        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::ListItem, QAccessible::EditableText};
     // Without a screen reader's bridge (offscreen) controls take their roles only when told that
     // one listens, and a control's text, which it would announce, is not copied to its name then.
     QAccessible::setActive(true);
@@ -284,11 +284,16 @@ QStringList TestHooks::unnamedControls(QObject* root) const {
     const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         if (!item->isVisible() || item->opacity() == 0)
             return;
-        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
-            face && controls.contains(face->role()) && face->text(QAccessible::Name).trimmed().isEmpty() &&
-            item->property("text").toString().trimmed().isEmpty())
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        const QAccessible::Role role = face ? face->role() : QAccessible::NoRole;
+        if (controls.contains(role) && face->text(QAccessible::Name).trimmed().isEmpty() &&
+            // What a field holds is not its name.
+            (role == QAccessible::EditableText || item->property("text").toString().trimmed().isEmpty()))
             unnamed << (item->objectName().isEmpty() ? QString::fromUtf8(item->metaObject()->className())
                                                      : item->objectName());
+        // A picker's or a stepper's own field is part of it, named by it.
+        if (role == QAccessible::ComboBox || role == QAccessible::SpinBox)
+            return;
         for (QQuickItem* child : item->childItems())
             walk(child);
     };

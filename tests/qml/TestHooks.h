@@ -76,7 +76,8 @@ public:
     Q_INVOKABLE void writeLog(const QString& text);
     Q_INVOKABLE QString readLogFile() const;
     /// The controls under `root` in sight that a screen reader would announce without a name
-    /// (buttons, switches, tabs, menus and the like), as their object names or class names.
+    /// (buttons, switches, tabs, menus, text fields and the like), as their object names or class
+    /// names.
     Q_INVOKABLE QStringList unnamedControls(QObject* root) const;
     /// "grant", "refuse" or "" (no health data on the device).
     Q_INVOKABLE void setHealthStore(const QString& mode);
