@@ -226,6 +226,7 @@ Rectangle {
                 name: Texts.t("Page " + (index + 1), "Страница " + (index + 1))
                 checkable: true
                 checked: index === pages.currentIndex
+                activeFocusOnTab: checked // one Tab stop; the arrow keys already page
                 onActivated: pages.currentIndex = index
             }
         }
