@@ -7,6 +7,7 @@
 
 WaveformBars::WaveformBars(QQuickItem* parent) : QQuickPaintedItem(parent) {
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+    connect(this, &WaveformBars::lookChanged, this, [this] { update(); });
 }
 
 void WaveformBars::setSamples(const QList<float>& samples) {
@@ -28,38 +29,6 @@ void WaveformBars::setSamplesValue(const QVariant& value) {
         for (const QVariant& sample : plain.value<QSequentialIterable>())
             samples.append(sample.toFloat());
     setSamples(samples);
-}
-
-void WaveformBars::setBarColor(const QColor& color) {
-    if (color == barColor_)
-        return;
-    barColor_ = color;
-    emit barColorChanged();
-    update();
-}
-
-void WaveformBars::setBackgroundColor(const QColor& color) {
-    if (color == backgroundColor_)
-        return;
-    backgroundColor_ = color;
-    emit backgroundColorChanged();
-    update();
-}
-
-void WaveformBars::setSlotWidth(double width) {
-    if (width == slotWidth_)
-        return;
-    slotWidth_ = width;
-    emit geometryChanged();
-    update();
-}
-
-void WaveformBars::setBarWidth(double width) {
-    if (width == barWidth_)
-        return;
-    barWidth_ = width;
-    emit geometryChanged();
-    update();
 }
 
 QRectF WaveformBars::barRect(int index) const {

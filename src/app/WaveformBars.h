@@ -14,28 +14,20 @@ class WaveformBars : public QQuickPaintedItem {
     /// The samples, 0–1: the capture's list as it is, or any list of numbers (a JavaScript array).
     Q_PROPERTY(QVariant samples READ samplesValue WRITE setSamplesValue NOTIFY samplesChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY samplesChanged FINAL)
-    Q_PROPERTY(QColor barColor READ barColor WRITE setBarColor NOTIFY barColorChanged FINAL)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged FINAL)
+    // Each change of these repaints the bars.
+    Q_PROPERTY(QColor barColor MEMBER barColor_ NOTIFY lookChanged FINAL)
+    Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor_ NOTIFY lookChanged FINAL)
     /// Where bar i starts (i × slotWidth) and how wide it is; animated from QML when the count changes.
-    Q_PROPERTY(double slotWidth READ slotWidth WRITE setSlotWidth NOTIFY geometryChanged FINAL)
-    Q_PROPERTY(double barWidth READ barWidth WRITE setBarWidth NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double slotWidth MEMBER slotWidth_ NOTIFY lookChanged FINAL)
+    Q_PROPERTY(double barWidth MEMBER barWidth_ NOTIFY lookChanged FINAL)
 
 public:
     explicit WaveformBars(QQuickItem* parent = nullptr);
 
-    const QList<float>& samples() const { return samples_; }
     void setSamples(const QList<float>& samples);
     QVariant samplesValue() const { return QVariant::fromValue(samples_); }
     void setSamplesValue(const QVariant& value);
     int count() const { return int(samples_.size()); }
-    QColor barColor() const { return barColor_; }
-    void setBarColor(const QColor& color);
-    QColor backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const QColor& color);
-    double slotWidth() const { return slotWidth_; }
-    void setSlotWidth(double width);
-    double barWidth() const { return barWidth_; }
-    void setBarWidth(double width);
 
     /// Bar i as drawn, vertically centred; empty past the last sample.
     Q_INVOKABLE QRectF barRect(int index) const;
@@ -44,9 +36,7 @@ public:
 
 signals:
     void samplesChanged();
-    void barColorChanged();
-    void backgroundColorChanged();
-    void geometryChanged();
+    void lookChanged();
 
 private:
     QList<float> samples_;

@@ -17,15 +17,15 @@
 #include "services/HealthKitService.h"
 #include "services/SessionAudioStorage.h"
 #include <QAccessible>
-#include <functional>
 #include <QDir>
-#include <QQuickItem>
 #include <QFile>
 #include <QFileInfo>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cmath>
+#include <QQuickItem>
 #include <QUuid>
+#include <functional>
 
 TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
                      QObject* parent)
