@@ -2,6 +2,7 @@
 // a JSON backup of 1,000 nights of 8 hours (5.76 million segments) written and imported again.
 // Peak memory is the maximum resident set of each phase (and of the whole process), reported as
 // counters with the wall and CPU time of each phase: the machine may be shared.
+#include "ProcStatus.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
 #include "services/ExportService.h"
@@ -41,15 +42,8 @@ void resetPhasePeak() {
 }
 
 double phasePeakMegabytes() {
-    double kilobytes = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %lf", &kilobytes) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kilobytes < 0 ? peakMegabytes() : kilobytes / 1024.0;
+    const long kilobytes = procStatusKiB("VmHWM");
+    return kilobytes < 0 ? peakMegabytes() : double(kilobytes) / 1024.0;
 }
 
 SessionPtr syntheticNight(int index, int segments) {

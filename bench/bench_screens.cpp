@@ -3,6 +3,7 @@
 // filtered list drawn, and every frame of scrolling the whole list (how many exceed 16 ms); and
 // the audio browser opening a night of 1,000 clips (a night recorded in "Snore Only" mode).
 // Prints one line per figure; run: build/bench/bench_screens
+#include "ProcStatus.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
 #include "models/AppPaths.h"
@@ -92,15 +93,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
+long rssKiB() { return procStatusKiB("VmRSS"); }
 
 void benchHistory(QQmlEngine& engine, QQuickWindow& window) {
     QQuickItem* screen = nullptr;

@@ -2,6 +2,7 @@
 // software renderer: opening it to its first full frame, a tap on the night chart to the frame
 // that shows the selected bar, and writing the night's PDF report. Prints the median of runs.
 //   results_screen_bench [RUNS]
+#include "ProcStatus.h"
 #include "app/AppContext.h"
 #include "models/AppPaths.h"
 #include "models/ModelContainer.h"
@@ -84,15 +85,7 @@ QQuickItem* findByName(QQuickItem* root, const char* name) {
     return root->findChild<QQuickItem*>(QLatin1String(name));
 }
 
-long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+long rssKiB() { return procStatusKiB("VmRSS"); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // one real AAC clip, so the tree takes no space) and the log viewer over a 1 MB log. Prints the
 // median and the worst of several openings, and the process's peak RSS.
 //   screens_settings_bench [runs]
+#include "ProcStatus.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
 #include "models/AppLogger.h"
@@ -99,15 +100,7 @@ double openPage(QQmlEngine& engine, QQuickWindow& window, const char* type,
     return ms;
 }
 
-long peakRssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+long peakRssKiB() { return procStatusKiB("VmHWM"); }
 
 void report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());

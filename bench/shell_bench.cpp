@@ -4,6 +4,7 @@
 //   2. from a tab switch to the next frame, over every tab several times;
 //   3. resident memory (VmRSS) of the idle app once every tab has been shown.
 // Run by bench/bench_shell.sh; prints one line per figure.
+#include "ProcStatus.h"
 #include "app/AppOptions.h"
 #include "app/DormivoxApp.h"
 #include "models/AppSettings.h"
@@ -27,16 +28,7 @@ double msSinceEpoch() {
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
 }
 
-long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+long rssKiB() { return procStatusKiB("VmRSS"); }
 
 void printStats(const char* what, std::vector<double> ms) {
     if (ms.empty())
