@@ -244,15 +244,10 @@ void RecordViewModel::beginRecording() {
     setState(SessionState::recording());
     scheduleScreenDim();
     cancelTimer(autoSaveTimer_);
-    autoSaveTimer_ = c_.scheduler->schedule(kFirstAutoSaveSeconds, [self] {
-        if (!self)
-            return;
-        self->autoSaveSession();
-        self->autoSaveTimer_ = self->c_.scheduler->schedule(kPeriodicAutoSaveSeconds, [self] {
-            if (self)
-                self->autoSaveSession();
-        }, true);
-    });
+    autoSaveTimer_ = c_.scheduler->schedule(kAutoSaveSeconds, [self] {
+        if (self)
+            self->autoSaveSession();
+    }, true);
     c_.logger->info(QStringLiteral("Session started: ") + currentSession_->idString() +
                     QStringLiteral(", mode: ") + c_.settings->recordingMode());
 }

@@ -52,11 +52,11 @@ public:
         AppLogger* logger;
         Scheduler* scheduler;
     };
-    /// Seconds between the periodic auto-saves while a night records or pauses.
-    static constexpr double kPeriodicAutoSaveSeconds = 300;
-    /// Seconds from the start of recording to the first of them: a night that dies in its first
-    /// minutes is still stored, and its recovered episode has a night to join.
-    static constexpr double kFirstAutoSaveSeconds = 60;
+    /// Seconds between the auto-saves while a night records or pauses, the first one as long after
+    /// the start: a night that dies (a crash, a killed app, a flat battery) loses at most this much
+    /// of its segments, a night that dies in its first minutes is still stored, and its recovered
+    /// episode has a night to join. A save costs a few milliseconds even late in a long night.
+    static constexpr double kAutoSaveSeconds = 60;
     /// The gap in seconds of recording time that ends a snoring episode.
     static constexpr double kEpisodeGapThreshold = 60;
     /// Longest episode, in seconds of audio; longer snoring is written in pieces.

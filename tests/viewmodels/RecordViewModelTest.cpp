@@ -433,18 +433,18 @@ TEST_F(RecordViewModelTest, QuitWaitsForTheClipWritesAndSavesThemWithTheNight) {
 TEST_F(RecordViewModelTest, PeriodicAutoSaveBoundsWhatACrashLoses) {
     vm->startSession();
     deliver(5, SnoreLevel::quiet);
-    scheduler.advance(RecordViewModel::kFirstAutoSaveSeconds - 1);
+    scheduler.advance(RecordViewModel::kAutoSaveSeconds - 1);
     EXPECT_TRUE(storedNights().empty());
     scheduler.advance(1); // a minute in, the night is in the store
     ASSERT_EQ(storedNights().size(), 1u);
     EXPECT_EQ(storedNights()[0]->segments().size(), 1u);
     deliver(10, SnoreLevel::loud);
-    scheduler.advance(RecordViewModel::kPeriodicAutoSaveSeconds - 1);
+    scheduler.advance(RecordViewModel::kAutoSaveSeconds - 1);
     EXPECT_EQ(storedNights()[0]->segments().size(), 1u);
-    scheduler.advance(1); // then every five minutes
+    scheduler.advance(1); // and every minute after
     EXPECT_EQ(storedNights()[0]->segments().size(), 2u);
     deliver(15, SnoreLevel::loud);
-    scheduler.advance(RecordViewModel::kPeriodicAutoSaveSeconds);
+    scheduler.advance(RecordViewModel::kAutoSaveSeconds);
     EXPECT_EQ(storedNights()[0]->segments().size(), 3u);
     EXPECT_EQ(storedNights().size(), 1u);
 }
