@@ -7,6 +7,7 @@
 #include "models/SqlStatement.h"
 #include "models/StoreCore.h"
 #include <algorithm>
+#include <unordered_set>
 #include <sqlite3.h>
 
 namespace {
@@ -32,10 +33,6 @@ struct Plan {
     bool empty() const { return nights.empty() && !catalogue && !deletes; }
 };
 
-bool contains(const std::vector<AudioSamplePtr>& list, const AudioSamplePtr& clip) {
-    return std::find(list.begin(), list.end(), clip) != list.end();
-}
-
 void planRelations(const StoreCore& core, NightWork& work) {
     SleepSession& session = *work.session;
     const bool known = !work.entry || work.entry->relationsKnown;
@@ -51,8 +48,18 @@ void planRelations(const StoreCore& core, NightWork& work) {
             work.writeClips.push_back(clip);
     if (!work.entry)
         return;
-    for (const auto& clip : work.entry->storedClips)
-        if (!contains(session.audioSamples(), clip) && !core.isTracked(clip->session()))
+    // A night of "Snore Only" holds thousands of clips and is saved every minute: one set of its
+    // clips, not a scan of them for every stored one (that made a late save cost 10 ms).
+    const auto& clips = session.audioSamples();
+    const std::vector<AudioSamplePtr>& stored = work.entry->storedClips;
+    if (stored.size() <= clips.size() && std::equal(stored.begin(), stored.end(), clips.begin()))
+        return; // only added to, the usual case while a night records
+    std::unordered_set<const AudioSample*> current;
+    current.reserve(clips.size());
+    for (const auto& clip : clips)
+        current.insert(clip.get());
+    for (const auto& clip : stored)
+        if (!current.contains(clip.get()) && !core.isTracked(clip->session()))
             work.deleteClips.push_back(clip);
 }
 
