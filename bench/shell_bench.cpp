@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(DormivoxPlugin)
@@ -73,10 +74,29 @@ private:
     void finish() {
         printStats("first visit of each tab to next frame (screen built)", firstRound_);
         printStats("tab switch to next frame (tabs already built)", times_);
-        QTimer::singleShot(1000, qApp, [] {
+        QTimer::singleShot(1000, this, [this] {
             std::printf("idle RSS on the tabs: %.1f MB\n", rssKiB() / 1024.0);
-            QCoreApplication::quit();
+            switchLanguage();
         });
+    }
+    // Then the language, back and forth: every built screen is translated again at once.
+    void switchLanguage() {
+        if (languageTimes_.size() == 10) {
+            printStats("language switch to next frame (all tabs built)", languageTimes_);
+            QCoreApplication::quit();
+            return;
+        }
+        disconnect(&window_, &QQuickWindow::frameSwapped, this, nullptr);
+        timer_.start();
+        AppSettings::shared().setAppLanguage(languageTimes_.size() % 2 ? QStringLiteral("en")
+                                                                       : QStringLiteral("ru"));
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&window_, &QQuickWindow::frameSwapped, this, [this, connection] {
+            disconnect(*connection);
+            languageTimes_.push_back(timer_.nsecsElapsed() / 1e6);
+            QTimer::singleShot(200, this, [this] { switchLanguage(); });
+        });
+        window_.update();
     }
 
     QQuickWindow& window_;
@@ -87,6 +107,7 @@ private:
     QElapsedTimer timer_;
     std::vector<double> times_;
     std::vector<double> firstRound_;
+    std::vector<double> languageTimes_;
 };
 } // namespace
 
