@@ -2,8 +2,9 @@
 # The window's speed and memory on the real app (run by hand, not in the tests):
 #   bash bench/bench_shell.sh [BUILD_DIR]
 # Goals: process start to first splash frame <= 300 ms, tab switch to next frame <= 30 ms,
-# idle resident memory on the tabs <= 150 MB; then the language switched back and forth. Offscreen with the software renderer unless
-# QT_QPA_PLATFORM says otherwise; the data folder holds one demo night analysed by the CLI.
+# idle resident memory on the tabs <= 150 MB; then the language is switched back and forth with
+# every tab built. Offscreen with the software renderer unless QT_QPA_PLATFORM says otherwise; the
+# data folder holds one demo night analysed by the CLI.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
