@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(DormivoxPlugin)
@@ -86,16 +85,13 @@ private:
             QCoreApplication::quit();
             return;
         }
-        disconnect(&window_, &QQuickWindow::frameSwapped, this, nullptr);
         timer_.start();
         AppSettings::shared().setAppLanguage(languageTimes_.size() % 2 ? QStringLiteral("en")
                                                                        : QStringLiteral("ru"));
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&window_, &QQuickWindow::frameSwapped, this, [this, connection] {
-            disconnect(*connection);
+        connect(&window_, &QQuickWindow::frameSwapped, this, [this] {
             languageTimes_.push_back(timer_.nsecsElapsed() / 1e6);
             QTimer::singleShot(200, this, [this] { switchLanguage(); });
-        });
+        }, Qt::SingleShotConnection);
         window_.update();
     }
 

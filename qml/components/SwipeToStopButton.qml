@@ -12,6 +12,8 @@ Item {
     signal stop()
     property real offset: 0
     property bool isDragging: false
+    /// The swipe has completed: the thumb runs to the end, then the night stops.
+    readonly property bool stopping: complete.running || stopDelay.running
     property real trackWidth: 280
     property real thumbSize: 56
     property real threshold: 0.75
@@ -22,7 +24,7 @@ Item {
     activeFocusOnTab: true
     Keys.onRightPressed: step(1)
     Keys.onLeftPressed: step(-1)
-    onActiveFocusChanged: if (!activeFocus && !isDragging && !complete.running && !stopDelay.running) springBack.start()
+    onActiveFocusChanged: if (!activeFocus && !isDragging && !stopping) springBack.start()
     // A screen reader cannot swipe: it presses.
     Accessible.role: Accessible.Button
     Accessible.name: Texts.t("Stop recording", "Остановить запись")
@@ -65,7 +67,7 @@ Item {
         MouseArea {
             property real startX: 0
             anchors.fill: parent
-            enabled: !complete.running && !stopDelay.running
+            enabled: !swipe.stopping
             onPressed: mouse => {
                 springBack.stop()
                 startX = mapToItem(swipe, mouse.x, mouse.y).x
@@ -83,7 +85,7 @@ Item {
     }
 
     function step(direction) {
-        if (complete.running || stopDelay.running || isDragging)
+        if (stopping || isDragging)
             return
         springBack.stop()
         offset = Math.max(0, Math.min(offset + direction * travel / 4, travel))
