@@ -13,8 +13,12 @@ HOP_SECONDS = 1.5
 MOD_BANDS = ((1.0, 2.0), (2.0, 4.0), (4.0, 8.0), (8.0, 16.0))
 EPS = 1e-12
 FLOOR_DB = -100.0  # frame levels below this count as this (digital silence would dominate the spread)
-FRAME_FEATURES = 5 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity
-WINDOW_FEATURES = 5 + 2 * MEL_BANDS + 8 + len(MOD_BANDS)
+FRAME_FEATURES = 6 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity, flutter
+SHAPE_FEATURES = FRAME_FEATURES - 1 - MEL_BANDS  # centroid to flutter
+WINDOW_FEATURES = 5 + 2 * MEL_BANDS + 2 * SHAPE_FEATURES + len(MOD_BANDS)
+FLUTTER = 5 + MEL_BANDS  # the flutter's column
+FLUTTER_SPAN = 128  # 1-ms blocks of amplitude envelope each frame's flutter reads, ending where it ends
+FLUTTER_LAGS = (7, 50)  # envelope periods of 7 to 50 ms: 20 to 143 Hz
 
 
 def _fast_radices_only(n):
@@ -92,6 +96,7 @@ def _band_acf(band, g, axis_shape):
 
 
 def frame_features(frame, g):
+    """One frame's features alone, step by step; its flutter needs the stream before it (all_frames)."""
     x = frame.astype(np.float64)
     x = (x - x.mean()) * g.window
     spec = np.fft.rfft(x)
@@ -120,6 +125,44 @@ def all_frames(samples, g, batch=4096):
     for first in range(0, count, batch):
         idx = np.arange(first, min(count, first + batch))[:, None] * g.hop + np.arange(g.n)[None, :]
         out[first:first + idx.shape[0]] = _frames_block(samples[idx].astype(np.float64), g)
+    out[:, FLUTTER] = flutter(samples, g.rate, np.arange(count) * g.hop + g.n)
+    return out
+
+
+def flutter_block(rate):
+    """Samples per envelope block: about 1 ms."""
+    return max(1, int(np.floor(rate / 1000.0 + 0.5)))
+
+
+def flutter_smoothing(rate):
+    """Samples averaged before the envelope (3 at 44.1 and 48 kHz, 1 at 16 and 22.05 kHz), so that
+    sound above 8 kHz, which a 16-kHz capture never holds, weighs little in it."""
+    return max(1, int(np.floor(rate / 16000.0 + 0.5)))
+
+
+def flutter(samples, rate, ends):
+    """Per frame ending at sample `ends`, how periodic the amplitude envelope of the FLUTTER_SPAN ms
+    before it is at 20-143 Hz: the peak of its normalised autocorrelation over those lags. A snoring
+    tract flutters and modulates its airflow noise there; breathing's noise is not modulated so.
+    The frames are too short to hear periods this long; 0 until FLUTTER_SPAN ms have passed."""
+    b, m = flutter_block(rate), flutter_smoothing(rate)
+    x = np.asarray(samples, dtype=np.float64)
+    if m > 1:
+        x = np.convolve(x, np.full(m, 1.0 / m))[:len(x)]  # each sample the mean of the last m
+    nb = len(x) // b
+    out = np.zeros(len(ends))
+    if nb < FLUTTER_SPAN or len(ends) == 0:
+        return out
+    env = np.sqrt((x[:nb * b].reshape(nb, b) ** 2).mean(axis=1))
+    last = np.asarray(ends) // b
+    ok = last >= FLUTTER_SPAN
+    e = env[(last[ok] - FLUTTER_SPAN)[:, None] + np.arange(FLUTTER_SPAN)[None, :]]
+    e = e - e.mean(axis=1, keepdims=True)
+    r0 = (e * e).sum(axis=1)
+    best = np.zeros(len(e))
+    for lag in range(FLUTTER_LAGS[0], FLUTTER_LAGS[1] + 1):
+        best = np.maximum(best, (e[:, :-lag] * e[:, lag:]).sum(axis=1))
+    out[ok] = np.where(r0 > EPS * FLUTTER_SPAN, best / np.where(r0 > 0, r0, 1.0), 0.0)
     return out
 
 

@@ -50,7 +50,7 @@ import classifier_network as net  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
-MEMBER_SEEDS = (31, 37, 41, 43, 47)  # the averaged networks' seeds
+MEMBER_SEEDS = (53, 59, 61, 67, 71)  # the averaged networks' seeds
 SNORING = cf.CLASSES.index("snoring")
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally…
 # …except these, drawn more often: music and laughter are the sounds the network most often took
@@ -187,7 +187,7 @@ class FeatureCache:
         os.makedirs(directory, exist_ok=True)
 
     def windows(self, rate, x):
-        h = hashlib.sha1(b"frames1" + np.float64(rate).tobytes())
+        h = hashlib.sha1(b"frames2-flutter" + np.float64(rate).tobytes())
         h.update(memoryview(np.ascontiguousarray(x, dtype=np.float64)).cast("B"))  # no copy of a night's hour
         key = h.hexdigest()
         path = os.path.join(self.dir, key + ".npz")

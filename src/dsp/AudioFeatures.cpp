@@ -219,6 +219,60 @@ double FrameAnalyzer::levelBoundDb(const float* frame) const {
     return toDb(double(windowedEnergy(frame)) / n_ * share * 1.01);
 }
 
+FlutterEnvelope::FlutterEnvelope(double sampleRate)
+    : block_(std::max(1, int(std::floor(sampleRate / 1000.0 + 0.5)))),
+      smoothing_(std::max(1, int(std::floor(sampleRate / 16000.0 + 0.5)))),
+      ring_(std::size_t(4 * kSpanBlocks)) {}
+
+void FlutterEnvelope::reset() {
+    std::fill(ring_.begin(), ring_.end(), Block{});
+}
+
+double FlutterEnvelope::blockEnvelope(long long block, const float* samples, long long base) const {
+    const double share = 1.0 / smoothing_;
+    double sum = 0;
+    for (long long i = block * block_; i < (block + 1) * block_; ++i) {
+        // Each sample the mean of itself and the smoothing_ − 1 before it.
+        double x = 0;
+        for (long long k = smoothing_ - 1; k >= 0; --k)
+            if (i - k >= 0)
+                x += double(samples[i - k - base]) * share;
+        sum += x * x;
+    }
+    return std::sqrt(sum / block_);
+}
+
+double FlutterEnvelope::flutterEnding(long long end, const float* samples, long long base) {
+    const long long first = end / block_ - kSpanBlocks;
+    if (first < 0)
+        return 0;
+    std::array<double, kSpanBlocks> e{};
+    double mean = 0;
+    for (int t = 0; t < kSpanBlocks; ++t) {
+        Block& slot = ring_[std::size_t((first + t) % (long long)ring_.size())];
+        if (slot.index != first + t)
+            slot = {first + t, blockEnvelope(first + t, samples, base)};
+        e[std::size_t(t)] = slot.envelope;
+        mean += slot.envelope;
+    }
+    mean /= kSpanBlocks;
+    double r0 = 0;
+    for (double& v : e) {
+        v -= mean;
+        r0 += v * v;
+    }
+    if (r0 <= kEps * kSpanBlocks)
+        return 0;
+    double best = 0;
+    for (int lag = kMinLagBlocks; lag <= kMaxLagBlocks; ++lag) {
+        double r = 0;
+        for (int t = 0; t + lag < kSpanBlocks; ++t)
+            r += e[std::size_t(t)] * e[std::size_t(t + lag)];
+        best = std::max(best, r);
+    }
+    return best / r0;
+}
+
 double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch) {
     scratch.sorted.clear();
     for (int j = 0; j < count; ++j)
@@ -315,15 +369,15 @@ WindowVector windowFeatures(const FrameVector* frames, int count, double frameRa
     }
     for (int m = 0; m < kMelBands; ++m)
         out[std::size_t(5 + m)] -= shapeMean;
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < kShapeFeatures; ++c) {
         const MeanStd ms = meanStd(frames, count, std::size_t(1 + kMelBands + c));
         out[std::size_t(5 + 2 * kMelBands + c)] = ms.mean;
-        out[std::size_t(9 + 2 * kMelBands + c)] = ms.std;
+        out[std::size_t(5 + 2 * kMelBands + kShapeFeatures + c)] = ms.std;
     }
     const double top = *std::max_element(db.begin(), db.end());
     for (double& v : db)
         v = std::max(v, top - 60.0);
-    modulation(db, frameRate, out.data() + 13 + 2 * kMelBands);
+    modulation(db, frameRate, out.data() + 5 + 2 * kMelBands + 2 * kShapeFeatures);
     return out;
 }
 

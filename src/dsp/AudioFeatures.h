@@ -2,8 +2,9 @@
 // Frame and window features of the snoring classifier. tools/classifier_features.py computes the
 // same numbers for training; tests/dsp/AudioFeaturesTest.cpp holds both to one fixture.
 //
-// A frame is about 32 ms (a multiple of 32 samples of fast FFT length), Hann-windowed after removing its mean, hop half a
-// frame. Only 50 Hz…8 kHz enters any feature, so captures at 16, 22.05, 44.1 or 48 kHz look alike.
+// A frame is about 32 ms (a multiple of 32 samples of fast FFT length), Hann-windowed after removing
+// its mean, hop half a frame. Only 50 Hz…8 kHz enters its spectral features, and sound above 8 kHz
+// is damped before the flutter's envelope, so captures at 16, 22.05, 44.1 or 48 kHz look alike.
 #include <array>
 #include <vector>
 
@@ -12,9 +13,12 @@ struct kiss_fftr_state;
 namespace audiofeatures {
 
 inline constexpr int kMelBands = 24;
-inline constexpr int kFrameFeatures = 5 + kMelBands; ///< dB, mel dB ×24, centroid, flatness, rolloff, harmonicity
+/// dB, mel dB ×24, centroid, flatness, rolloff, harmonicity, flutter
+inline constexpr int kFrameFeatures = 6 + kMelBands;
+inline constexpr int kShapeFeatures = kFrameFeatures - 1 - kMelBands; ///< centroid … flutter
+inline constexpr int kFlutterFeature = 5 + kMelBands;
 inline constexpr int kModBands = 4;
-inline constexpr int kWindowFeatures = 5 + 2 * kMelBands + 8 + kModBands;
+inline constexpr int kWindowFeatures = 5 + 2 * kMelBands + 2 * kShapeFeatures + kModBands;
 inline constexpr double kMinHz = 50;
 inline constexpr double kMaxHz = 8000;
 inline constexpr double kFloorDb = -100; ///< frame levels below count as this in the window statistics
@@ -67,6 +71,35 @@ private:
     struct MelBand { int firstBin = 0, bins = 0, firstTap = 0; };
     std::array<MelBand, kMelBands> melBands_{};
     std::vector<double> tapWeights_; // band by band, bin by bin
+};
+
+/// A stream's amplitude envelope in blocks of about 1 ms, for each frame's flutter: how periodic
+/// the envelope of the 128 ms before the frame's end is at 20–143 Hz. A snoring tract flutters and
+/// modulates its airflow noise there, breathing's noise is not modulated so; a frame is too short to
+/// hear periods this long. Sound above 8 kHz, which a 16-kHz capture never holds, is damped first by
+/// a mean over rate/16 kHz samples. Blocks are worked out only for frames asked about (a quiet
+/// room's windows ask none) and kept for the next frames; allocates only when made.
+class FlutterEnvelope {
+public:
+    static constexpr int kSpanBlocks = 128;
+    static constexpr int kMinLagBlocks = 7, kMaxLagBlocks = 50;
+
+    explicit FlutterEnvelope(double sampleRate);
+    /// A new stream: forgets every block.
+    void reset();
+    /// How many samples before a frame's end its flutter may read (its span starts on a block).
+    long long historySamples() const { return (long long)(kSpanBlocks + 1) * block_ + smoothing_ - 1; }
+    /// The flutter of the frame that ends before stream sample `end`; 0 while the stream is shorter
+    /// than the span. samples[i] is stream sample base + i, held from end − historySamples() (or the
+    /// stream's start) up to end; the stream counts as silent before its start.
+    double flutterEnding(long long end, const float* samples, long long base);
+    int blockLength() const { return block_; }
+
+private:
+    double blockEnvelope(long long block, const float* samples, long long base) const;
+    int block_, smoothing_;
+    struct Block { long long index = -1; double envelope = 0; };
+    std::vector<Block> ring_; ///< by block index; a window's span and more
 };
 
 /// Reusable scratch for window statistics (sorting, the level envelope).

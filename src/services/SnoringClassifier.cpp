@@ -36,6 +36,7 @@ bool SnoringClassifier::reset(double sampleRate) {
         return false;
     if (!analyzer_ || analyzer_->sampleRate() != sampleRate) {
         analyzer_ = std::make_unique<FrameAnalyzer>(sampleRate);
+        flutter_ = std::make_unique<FlutterEnvelope>(sampleRate);
         windowSamples_ = std::llround(kWindowSeconds * sampleRate);
         hopSamples_ = std::llround(kHopSeconds * sampleRate);
         const auto capacity = std::size_t(windowSamples_ / analyzer_->hop() + 2);
@@ -47,6 +48,7 @@ bool SnoringClassifier::reset(double sampleRate) {
         network_.reserve(int(capacity));
     }
     network_.forget(); // frame numbers start again
+    flutter_->reset();
     fill_ = 0;
     base_ = 0;
     blockFill_ = 0;
@@ -95,8 +97,9 @@ void SnoringClassifier::feed(const float* samples, int count) {
 
 void SnoringClassifier::append(const float* samples, int count) {
     if (fill_ + std::size_t(count) > samples_.size()) {
-        // Only the window being filled can still need its samples.
-        const long long keepFrom = std::max(base_, nextWindowEnd_ - windowSamples_);
+        // Only the window being filled can still need its samples, and its first frame's flutter
+        // the stretch before it.
+        const long long keepFrom = std::max(base_, nextWindowEnd_ - windowSamples_ - flutter_->historySamples());
         const auto drop = std::size_t(keepFrom - base_);
         std::copy(samples_.begin() + std::ptrdiff_t(drop), samples_.begin() + std::ptrdiff_t(fill_),
                   samples_.begin());
@@ -153,6 +156,7 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         FrameSlot& slot = frames_[std::size_t(j % size)];
         if (!slot.analysed) {
             slot.features = analyzer_->analyze(samples_.data() + (j * hop - base_));
+            slot.features[std::size_t(kFlutterFeature)] = flutter_->flutterEnding(j * hop + length, samples_.data(), base_);
             slot.analysed = true;
         }
         windowFrames_.push_back(slot.features);

@@ -83,6 +83,7 @@ private:
     ClassifierResult resultOf(const Outputs& outputs);
 
     std::unique_ptr<audiofeatures::FrameAnalyzer> analyzer_;
+    std::unique_ptr<audiofeatures::FlutterEnvelope> flutter_; // read per analysed frame
     // Recent input, enough for the window being filled; samples_[0] is input sample base_.
     std::vector<float> samples_;
     std::size_t fill_ = 0;

@@ -148,3 +148,51 @@ TEST(AudioFeaturesTest, LevelBoundIsNeverBelowTheInBandLevelAndTightInBand) {
         }
     }
 }
+
+// The flutter tells airflow noise modulated at a snoring tract's 20–143 Hz from the same noise
+// unmodulated or modulated at a breath's pace, alike at every capture rate (the noise above 8 kHz
+// that only the faster rates hold is damped before the envelope). Its blocks are kept from frame to
+// frame: frames asked in another order, with gaps, or from a buffer that holds only their stretch,
+// read exactly the same.
+TEST(AudioFeaturesTest, FlutterHearsATractsModulationAtEveryRateWhicheverFramesAreAsked) {
+    struct Case { const char* name; double modulationHz; bool flutters; };
+    const std::vector<Case> cases = {{"noise", 0, false}, {"noise at a breath's 0.3 Hz", 0.3, false},
+                                     {"noise fluttering at 35 Hz", 35, true}, {"noise fluttering at 90 Hz", 90, true}};
+    for (const double rate : {16000.0, 22050.0, 44100.0, 48000.0}) {
+        for (const Case& c : cases) {
+            std::mt19937 rng(3);
+            std::normal_distribution<float> gauss(0.0f, 1.0f);
+            std::vector<float> x(static_cast<std::size_t>(rate)); // 1 s
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const double t = double(i) / rate;
+                x[i] = float(0.1 * gauss(rng) * (1 + 0.8 * std::sin(2 * std::numbers::pi * c.modulationHz * t)));
+            }
+            FlutterEnvelope inOrder(rate), backwards(rate), alone(rate);
+            const auto hop = (long long)(0.016 * rate);
+            std::vector<long long> ends;
+            for (long long end = (long long)(0.2 * rate); end <= (long long)x.size(); end += hop)
+                ends.push_back(end);
+            std::vector<double> read;
+            for (const long long end : ends)
+                read.push_back(inOrder.flutterEnding(end, x.data(), 0));
+            for (std::size_t i = ends.size(); i-- > 0;) {
+                if (i % 3 != 1) {
+                    EXPECT_EQ(backwards.flutterEnding(ends[i], x.data(), 0), read[i]) << c.name << " at " << rate;
+                }
+            }
+            const long long from = ends[5] - alone.historySamples();
+            EXPECT_EQ(alone.flutterEnding(ends[5], x.data() + from, from), read[5]) << c.name << " at " << rate;
+            double mean = 0;
+            for (const double f : read)
+                mean += f / double(read.size());
+            if (c.flutters) {
+                EXPECT_GT(mean, 0.5) << c.name << " at " << rate << " Hz";
+            } else {
+                EXPECT_LT(mean, 0.3) << c.name << " at " << rate << " Hz";
+            }
+        }
+    }
+    FlutterEnvelope early(16000);
+    std::vector<float> tone(1600, 0.5f);
+    EXPECT_EQ(early.flutterEnding(1600, tone.data(), 0), 0.0) << "100 ms is less than the span";
+}
