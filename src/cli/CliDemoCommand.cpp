@@ -2,6 +2,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSupport.h"
 #include "dsp/SleepSoundSynth.h"
+#include "platform/AtomicFile.h"
 #include "platform/AudioFiles.h"
 #include "services/DemoNightGenerator.h"
 #include "services/SoundscapePlayer.h"
@@ -38,11 +39,32 @@ std::optional<unsigned long long> seedOption(const CommandLine& line) {
     }
     return seed;
 }
+
+/// The night's plan as CSV, one row per snoring bout or other sound: what the night's segments
+/// are scored against.
+bool writePlan(const QString& path, const DemoNightOptions& options, QString* error) {
+    const DemoNightGenerator generator(options);
+    QByteArray csv = "kind,start_s,duration_s\n";
+    for (const DemoNightEvent& e : generator.events()) {
+        const char* kind = e.kind == DemoNightEvent::Kind::snoring ? "snoring"
+                           : e.kind == DemoNightEvent::Kind::cough ? "cough"
+                           : e.kind == DemoNightEvent::Kind::door  ? "door"
+                                                                   : "speech";
+        csv += QByteArray(kind) + ',' + QByteArray::number(e.start, 'f', 3) + ',' +
+               QByteArray::number(e.duration, 'f', 3) + '\n';
+    }
+    AtomicFile file(path);
+    if (!file.open() || file.write(csv) != csv.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 int runDemoNight(const QStringList& args) {
     CommandLine line(QStringLiteral("demo-night"),
-                     QStringLiteral("-o FILE [--hours H] [--seed N] [--snoring-share X] [--rate HZ]"),
+                     QStringLiteral("-o FILE [--hours H] [--seed N] [--snoring-share X] [--rate HZ] [--plan FILE]"),
                      QStringLiteral("Writes a synthetic night (room noise, breathing, snoring bouts, "
                                     "a few other sounds) as a 16-bit mono WAV file."));
     line.addOutputOption(QStringLiteral("The WAV file to write."));
@@ -50,6 +72,9 @@ int runDemoNight(const QStringList& args) {
     line.addOption({QStringLiteral("seed"), QStringLiteral("Same seed, same night (default 1)."), QStringLiteral("N")});
     line.addOption({QStringLiteral("snoring-share"), QStringLiteral("Share of the night spent snoring, 0 to 1 (default 0.25)."), QStringLiteral("X")});
     line.addOption({QStringLiteral("rate"), QStringLiteral("Sample rate, 22050 or 48000 (default 48000)."), QStringLiteral("HZ")});
+    line.addOption({QStringLiteral("plan"),
+                    QStringLiteral("Also write the night's snoring bouts and other sounds to FILE as CSV."),
+                    QStringLiteral("FILE")});
     if (auto exit = line.parse(args, 0, 0))
         return *exit;
     QString target;
@@ -71,6 +96,10 @@ int runDemoNight(const QStringList& args) {
     options.snoringShare = *share;
     options.sampleRate = int(*rate);
     QString error;
+    // The plan first: it is quick, and a failure then leaves no night behind.
+    if (const QString plan = line.value(QStringLiteral("plan")); !plan.isEmpty() &&
+        !writePlan(outputPath(plan), options, &error))
+        return fail(plan, error);
     if (!writeDemoNightWav(outputPath(target), options, &error))
         return fail(target, error);
     return 0;

@@ -39,6 +39,32 @@ TEST(CliDemoNight, WritesTheRequestedLengthDeterministicallyPerSeed) {
     EXPECT_NE(readAll(a), readAll(c));
 }
 
+// The plan the night's segments are scored against: every bout and sound in time order, within the
+// night, the snoring bouts taking about the share asked for.
+TEST(CliDemoNight, WritesItsPlanInTimeOrder) {
+    CliHarness cli;
+    const QString plan = cli.path(S("plan.csv"));
+    const CliRun r = cli.run({S("demo-night"), S("-o"), cli.path(S("n.wav")), S("--hours"), S("0.5"),
+                              S("--snoring-share"), S("0.4"), S("--seed"), S("9"), S("--plan"), plan});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QByteArray> rows = readAll(plan).trimmed().split('\n');
+    ASSERT_GT(rows.size(), 2);
+    EXPECT_EQ(rows[0], "kind,start_s,duration_s");
+    double last = 0, snoring = 0;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> f = rows[i].split(',');
+        ASSERT_EQ(f.size(), 3) << rows[i].toStdString();
+        const double start = f[1].toDouble(), duration = f[2].toDouble();
+        EXPECT_TRUE(QList<QByteArray>({"snoring", "cough", "door", "speech"}).contains(f[0])) << rows[i].toStdString();
+        EXPECT_GE(start, last);
+        EXPECT_GT(duration, 0);
+        EXPECT_LE(start + duration, 1800.001);
+        last = start;
+        snoring += f[0] == "snoring" ? duration : 0;
+    }
+    EXPECT_NEAR(snoring / 1800, 0.4, 0.1);
+}
+
 // The loop the app plays, the same for a seed: the classifier is trained on it.
 TEST(CliSleepSound, WritesTheAppsLoopDeterministicallyPerSeed) {
     CliHarness cli;
@@ -208,6 +234,7 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"import missing", {S("import"), missing}, missing, "no such file", 1},
         {"import non-backup", {S("import"), text.fileName()}, text.fileName(), "not valid JSON (at byte 1)", 1},
         {"demo unwritable", {S("demo-night"), S("-o"), nowhere, S("--hours"), S("0.001")}, nowhere, "", 1},
+        {"demo unwritable plan", {S("demo-night"), S("-o"), cli.path(S("p.wav")), S("--hours"), S("0.001"), S("--plan"), nowhere}, nowhere, "", 1},
         {"demo bad hours", {S("demo-night"), S("-o"), cli.path(S("x.wav")), S("--hours"), S("-1")}, S("--hours"), "", 2},
         {"sleep sound unknown", {S("sleep-sound"), S("surf"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "ID must be one of", 2},
         {"sleep sound without id", {S("sleep-sound"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "missing the sleep sound's ID", 2},
