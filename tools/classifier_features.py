@@ -13,10 +13,10 @@ HOP_SECONDS = 1.5
 MOD_BANDS = ((1.0, 2.0), (2.0, 4.0), (4.0, 8.0), (8.0, 16.0))
 EPS = 1e-12
 FLOOR_DB = -100.0  # frame levels below this count as this (digital silence would dominate the spread)
-FRAME_FEATURES = 6 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity, flutter
-SHAPE_FEATURES = FRAME_FEATURES - 1 - MEL_BANDS  # centroid to flutter
+FRAME_FEATURES = 7 + MEL_BANDS  # dB, mels, centroid, flatness, rolloff, harmonicity, flutter, flutter rate
+SHAPE_FEATURES = FRAME_FEATURES - 1 - MEL_BANDS  # centroid to the flutter's rate
 WINDOW_FEATURES = 5 + 2 * MEL_BANDS + 2 * SHAPE_FEATURES + len(MOD_BANDS)
-FLUTTER = 5 + MEL_BANDS  # the flutter's column
+FLUTTER = 5 + MEL_BANDS  # the flutter's column; its rate's is the next
 FLUTTER_SPAN = 128  # 1-ms blocks of amplitude envelope each frame's flutter reads, ending where it ends
 FLUTTER_LAGS = (7, 50)  # envelope periods of 7 to 50 ms: 20 to 143 Hz
 
@@ -125,7 +125,7 @@ def all_frames(samples, g, batch=4096):
     for first in range(0, count, batch):
         idx = np.arange(first, min(count, first + batch))[:, None] * g.hop + np.arange(g.n)[None, :]
         out[first:first + idx.shape[0]] = _frames_block(samples[idx].astype(np.float64), g)
-    out[:, FLUTTER] = flutter(samples, g.rate, np.arange(count) * g.hop + g.n)
+    out[:, FLUTTER], out[:, FLUTTER + 1] = flutter(samples, g.rate, np.arange(count) * g.hop + g.n)
     return out
 
 
@@ -142,17 +142,20 @@ def flutter_smoothing(rate):
 
 def flutter(samples, rate, ends):
     """Per frame ending at sample `ends`, how periodic the amplitude envelope of the FLUTTER_SPAN ms
-    before it is at 20-143 Hz: the peak of its normalised autocorrelation over those lags. A snoring
-    tract flutters and modulates its airflow noise there; breathing's noise is not modulated so.
-    The frames are too short to hear periods this long; 0 until FLUTTER_SPAN ms have passed."""
+    before it is at 20-143 Hz (the peak of its normalised autocorrelation over those lags), and at
+    which rate (the shortest lag over that peak's lag: 1 at 143 Hz, 0.14 at 20 Hz). A snoring tract
+    flutters and modulates its airflow noise there; breathing's noise is not modulated so, and a
+    baby's cry or a stream's gurgle is modulated at rates of its own. The frames are too short to
+    hear periods this long; both 0 until FLUTTER_SPAN ms have passed."""
     b, m = flutter_block(rate), flutter_smoothing(rate)
     x = np.asarray(samples, dtype=np.float64)
     if m > 1:
         x = np.convolve(x, np.full(m, 1.0 / m))[:len(x)]  # each sample the mean of the last m
     nb = len(x) // b
     out = np.zeros(len(ends))
+    rate_out = np.zeros(len(ends))
     if nb < FLUTTER_SPAN or len(ends) == 0:
-        return out
+        return out, rate_out
     env = np.sqrt((x[:nb * b].reshape(nb, b) ** 2).mean(axis=1))
     last = np.asarray(ends) // b
     ok = last >= FLUTTER_SPAN
@@ -160,10 +163,15 @@ def flutter(samples, rate, ends):
     e = e - e.mean(axis=1, keepdims=True)
     r0 = (e * e).sum(axis=1)
     best = np.zeros(len(e))
+    where = np.zeros(len(e))
     for lag in range(FLUTTER_LAGS[0], FLUTTER_LAGS[1] + 1):
-        best = np.maximum(best, (e[:, :-lag] * e[:, lag:]).sum(axis=1))
-    out[ok] = np.where(r0 > EPS * FLUTTER_SPAN, best / np.where(r0 > 0, r0, 1.0), 0.0)
-    return out
+        r = (e[:, :-lag] * e[:, lag:]).sum(axis=1)
+        where = np.where(r > best, lag, where)
+        best = np.maximum(best, r)
+    good = r0 > EPS * FLUTTER_SPAN
+    out[ok] = np.where(good, best / np.where(r0 > 0, r0, 1.0), 0.0)
+    rate_out[ok] = np.where(good & (where > 0), FLUTTER_LAGS[0] / np.maximum(where, 1), 0.0)
+    return out, rate_out
 
 
 def _frames_block(x, g):

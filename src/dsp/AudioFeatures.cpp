@@ -242,10 +242,10 @@ double FlutterEnvelope::blockEnvelope(long long block, const float* samples, lon
     return std::sqrt(sum / block_);
 }
 
-double FlutterEnvelope::flutterEnding(long long end, const float* samples, long long base) {
+FlutterEnvelope::Flutter FlutterEnvelope::flutterEnding(long long end, const float* samples, long long base) {
     const long long first = end / block_ - kSpanBlocks;
     if (first < 0)
-        return 0;
+        return {};
     std::array<double, kSpanBlocks> e{};
     double mean = 0;
     for (int t = 0; t < kSpanBlocks; ++t) {
@@ -262,15 +262,19 @@ double FlutterEnvelope::flutterEnding(long long end, const float* samples, long 
         r0 += v * v;
     }
     if (r0 <= kEps * kSpanBlocks)
-        return 0;
+        return {};
     double best = 0;
+    int peak = 0;
     for (int lag = kMinLagBlocks; lag <= kMaxLagBlocks; ++lag) {
         double r = 0;
         for (int t = 0; t + lag < kSpanBlocks; ++t)
             r += e[std::size_t(t)] * e[std::size_t(t + lag)];
-        best = std::max(best, r);
+        if (r > best) {
+            best = r;
+            peak = lag;
+        }
     }
-    return best / r0;
+    return {best / r0, peak > 0 ? double(kMinLagBlocks) / peak : 0.0};
 }
 
 double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch) {

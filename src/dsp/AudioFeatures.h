@@ -13,10 +13,11 @@ struct kiss_fftr_state;
 namespace audiofeatures {
 
 inline constexpr int kMelBands = 24;
-/// dB, mel dB ×24, centroid, flatness, rolloff, harmonicity, flutter
-inline constexpr int kFrameFeatures = 6 + kMelBands;
-inline constexpr int kShapeFeatures = kFrameFeatures - 1 - kMelBands; ///< centroid … flutter
+/// dB, mel dB ×24, centroid, flatness, rolloff, harmonicity, flutter, flutter rate
+inline constexpr int kFrameFeatures = 7 + kMelBands;
+inline constexpr int kShapeFeatures = kFrameFeatures - 1 - kMelBands; ///< centroid … flutter rate
 inline constexpr int kFlutterFeature = 5 + kMelBands;
+inline constexpr int kFlutterRateFeature = 6 + kMelBands;
 inline constexpr int kModBands = 4;
 inline constexpr int kWindowFeatures = 5 + 2 * kMelBands + 2 * kShapeFeatures + kModBands;
 inline constexpr double kMinHz = 50;
@@ -74,9 +75,10 @@ private:
 };
 
 /// A stream's amplitude envelope in blocks of about 1 ms, for each frame's flutter: how periodic
-/// the envelope of the 128 ms before the frame's end is at 20–143 Hz. A snoring tract flutters and
-/// modulates its airflow noise there, breathing's noise is not modulated so; a frame is too short to
-/// hear periods this long. Sound above 8 kHz, which a 16-kHz capture never holds, is damped first by
+/// the envelope of the 128 ms before the frame's end is at 20–143 Hz, and at which rate. A snoring
+/// tract flutters and modulates its airflow noise there, breathing's noise is not modulated so, and
+/// a baby's cry or a stream's gurgle is modulated at rates of its own; a frame is too short to hear
+/// periods this long. Sound above 8 kHz, which a 16-kHz capture never holds, is damped first by
 /// a mean over rate/16 kHz samples. Blocks are worked out only for frames asked about (a quiet
 /// room's windows ask none) and kept for the next frames; allocates only when made.
 class FlutterEnvelope {
@@ -89,10 +91,13 @@ public:
     void reset();
     /// How many samples before a frame's end its flutter may read (its span starts on a block).
     long long historySamples() const { return (long long)(kSpanBlocks + 1) * block_ + smoothing_ - 1; }
-    /// The flutter of the frame that ends before stream sample `end`; 0 while the stream is shorter
-    /// than the span. samples[i] is stream sample base + i, held from end − historySamples() (or the
+    /// The peak of the envelope's normalised autocorrelation over the lags, and the shortest lag over
+    /// the peak's (1 at 143 Hz, 0.14 at 20 Hz).
+    struct Flutter { double strength = 0, rate = 0; };
+    /// The flutter of the frame that ends before stream sample `end`; none while the stream is
+    /// shorter than the span. samples[i] is stream sample base + i, held from end − historySamples() (or the
     /// stream's start) up to end; the stream counts as silent before its start.
-    double flutterEnding(long long end, const float* samples, long long base);
+    Flutter flutterEnding(long long end, const float* samples, long long base);
     int blockLength() const { return block_; }
 
 private:

@@ -150,8 +150,8 @@ TEST(AudioFeaturesTest, LevelBoundIsNeverBelowTheInBandLevelAndTightInBand) {
 }
 
 // The flutter tells airflow noise modulated at a snoring tract's 20–143 Hz from the same noise
-// unmodulated or modulated at a breath's pace, alike at every capture rate (the noise above 8 kHz
-// that only the faster rates hold is damped before the envelope). Its blocks are kept from frame to
+// unmodulated or modulated at a breath's pace, and names the modulation's rate, alike at every
+// capture rate (the noise above 8 kHz that only the faster rates hold is damped before the envelope). Its blocks are kept from frame to
 // frame: frames asked in another order, with gaps, or from a buffer that holds only their stretch,
 // read exactly the same.
 TEST(AudioFeaturesTest, FlutterHearsATractsModulationAtEveryRateWhicheverFramesAreAsked) {
@@ -172,27 +172,33 @@ TEST(AudioFeaturesTest, FlutterHearsATractsModulationAtEveryRateWhicheverFramesA
             std::vector<long long> ends;
             for (long long end = (long long)(0.2 * rate); end <= (long long)x.size(); end += hop)
                 ends.push_back(end);
-            std::vector<double> read;
+            std::vector<FlutterEnvelope::Flutter> read;
             for (const long long end : ends)
                 read.push_back(inOrder.flutterEnding(end, x.data(), 0));
-            for (std::size_t i = ends.size(); i-- > 0;) {
-                if (i % 3 != 1) {
-                    EXPECT_EQ(backwards.flutterEnding(ends[i], x.data(), 0), read[i]) << c.name << " at " << rate;
-                }
-            }
+            const auto same = [&](const FlutterEnvelope::Flutter& f, std::size_t i) {
+                EXPECT_EQ(f.strength, read[i].strength) << c.name << " at " << rate;
+                EXPECT_EQ(f.rate, read[i].rate) << c.name << " at " << rate;
+            };
+            for (std::size_t i = ends.size(); i-- > 0;)
+                if (i % 3 != 1)
+                    same(backwards.flutterEnding(ends[i], x.data(), 0), i);
             const long long from = ends[5] - alone.historySamples();
-            EXPECT_EQ(alone.flutterEnding(ends[5], x.data() + from, from), read[5]) << c.name << " at " << rate;
-            double mean = 0;
-            for (const double f : read)
-                mean += f / double(read.size());
+            same(alone.flutterEnding(ends[5], x.data() + from, from), 5);
+            double strength = 0, modulationRate = 0;
+            for (const auto& f : read) {
+                strength += f.strength / double(read.size());
+                modulationRate += f.rate / double(read.size());
+            }
             if (c.flutters) {
-                EXPECT_GT(mean, 0.5) << c.name << " at " << rate << " Hz";
+                EXPECT_GT(strength, 0.5) << c.name << " at " << rate << " Hz";
+                // The rate is the shortest lag, 7 ms, over the modulation's period.
+                EXPECT_NEAR(modulationRate, 0.007 * c.modulationHz, 0.1 * 0.007 * c.modulationHz) << c.name << " at " << rate;
             } else {
-                EXPECT_LT(mean, 0.3) << c.name << " at " << rate << " Hz";
+                EXPECT_LT(strength, 0.3) << c.name << " at " << rate << " Hz";
             }
         }
     }
     FlutterEnvelope early(16000);
     std::vector<float> tone(1600, 0.5f);
-    EXPECT_EQ(early.flutterEnding(1600, tone.data(), 0), 0.0) << "100 ms is less than the span";
+    EXPECT_EQ(early.flutterEnding(1600, tone.data(), 0).strength, 0.0) << "100 ms is less than the span";
 }

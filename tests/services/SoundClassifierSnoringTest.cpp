@@ -243,9 +243,10 @@ TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
 // very same confidences) and only now and then ask again; a louder sound is heard afresh.
 TEST(SoundClassifierSnoringTest, HeardRoomIsRepeatedUntilTheSoundChanges) {
     const double rate = 48000;
-    // Half white noise, half a leaky walk of it, through a 3-kHz Butterworth low-pass: -68 dBFS.
+    // Half white noise, half a leaky walk of it, through a 5-kHz Butterworth low-pass: -68 dBFS.
+    // (A darker rumble, below about 3 kHz, the network hears as breathing; it is then asked anew.)
     std::vector<float> x = noise(rate, 60, 1.0f);
-    const double w0 = 2 * std::numbers::pi * 3000 / rate, alpha = std::sin(w0) / std::sqrt(2.0);
+    const double w0 = 2 * std::numbers::pi * 5000 / rate, alpha = std::sin(w0) / std::sqrt(2.0);
     const double a0 = 1 + alpha, b0 = (1 - std::cos(w0)) / 2 / a0, b1 = 2 * b0;
     const double a1 = -2 * std::cos(w0) / a0, a2 = (1 - alpha) / a0;
     double walk = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0, power = 0;
