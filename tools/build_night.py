@@ -37,6 +37,7 @@ import numpy as np
 from scipy.signal import butter, lfilter, resample_poly, sosfilt, sosfilt_zi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classifier_eval as ev  # noqa: E402
 import train_classifier as tc  # noqa: E402
 
 RATE = 48000
@@ -45,7 +46,6 @@ ROOM_DBFS = -66.0
 EVENT_DBFS = (-48.0, -28.0)
 SNORING_SHARE = 0.5          # of the placed clips
 EVENTS_PER_HOUR = 150
-SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
 SOURCE_NAMES = {"audioset": "AudioSet clips", "kaggle snoring": "kaggle joins", "snoring": "real snoring"}
 MISSED_LISTED = 8  # snoring recordings listed by segments missed
 RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
@@ -191,7 +191,7 @@ def score(cli, wav, rows, events):
     called_by_run = {}
     for key, options in RUNS:
         out = subprocess.run([cli, "classify", wav] + options, check=True, capture_output=True, text=True).stdout
-        called = [r["snore_level"].lower() in SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
+        called = [r["snore_level"].lower() in ev.SNORING_LEVELS for r in csv.DictReader(io.StringIO(out))]
         share = {}
         for kind in ["snoring", "other", "quiet"] + [("snoring", c) for c in sources]:
             idx = [s for s, k, cats in rows if s < len(called) and kind in (k, (k, cats))]

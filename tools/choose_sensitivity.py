@@ -26,6 +26,7 @@ import numpy as np
 from scipy.signal import resample_poly
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classifier_eval as ev  # noqa: E402
 import evaluate_classifier as ec  # noqa: E402
 import train_classifier as tc  # noqa: E402
 
@@ -39,7 +40,7 @@ def rows(cli, files, options):
 
 def verdict(medium, rules, other_needed, floor, noise_overrules=False):
     """Snoring at a lower level, from the medium and rules-only rows of one segment."""
-    if medium["snore_level"].lower() not in ec.SNORING_LEVELS:
+    if medium["snore_level"].lower() not in ev.SNORING_LEVELS:
         return False
     conf = float(medium["classifier_snore_confidence"] or 0)
     top, top_conf = medium["classifier_top_label"], float(medium["classifier_top_confidence"] or 0)
@@ -48,7 +49,7 @@ def verdict(medium, rules, other_needed, floor, noise_overrules=False):
     if (top not in NOT_OTHER or noise_overrules and top == "noise") and top_conf > other_needed:
         return False
     fusion = conf > 0.2
-    band = rules["snore_level"].lower() in ec.SNORING_LEVELS
+    band = rules["snore_level"].lower() in ev.SNORING_LEVELS
     return fusion or (band and conf > floor)
 
 

@@ -4,6 +4,7 @@ import numpy as np
 
 SEGMENT_SECONDS = 5.0
 FRESH_SECONDS = 8.0
+SNORING_LEVELS = {"quiet", "light", "loud", "epic"}  # `dormivox-cli classify`'s snore_level, lower-cased
 
 
 def segment_features(seg, rate):

@@ -26,9 +26,8 @@ from scipy.signal import resample_poly
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classifier_data as cd  # noqa: E402
+import classifier_eval as ev  # noqa: E402
 import train_classifier as tc  # noqa: E402
-
-SNORING_LEVELS = {"quiet", "light", "loud", "epic"}
 GENERATED_SEED = tc.SEED + 2000  # draws no earlier evaluation has seen
 RUNS = (("3", ["--sensitivity", "3"]), ("rules", ["--no-classifier"]), ("2", ["--sensitivity", "2"]),
         ("1", ["--sensitivity", "1"]))
@@ -44,7 +43,7 @@ def classify(cli, files, options):
     verdicts = {}
     for row in csv.DictReader(io.StringIO(out)):
         verdicts.setdefault(row["file"], []).append(
-            (row["snore_level"].lower() in SNORING_LEVELS, row["classifier_top_label"] or "(none)"))
+            (row["snore_level"].lower() in ev.SNORING_LEVELS, row["classifier_top_label"] or "(none)"))
     return verdicts
 
 

@@ -14,10 +14,13 @@ import csv
 import io
 import os
 import subprocess
+import sys
 import tempfile
 
-SEGMENT = 5.0
-SNORING_LEVELS = {"Quiet", "Light", "Loud", "Epic"}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classifier_eval as ev  # noqa: E402
+
+SEGMENT = ev.SEGMENT_SECONDS
 
 
 def bouts(plan):
@@ -40,7 +43,7 @@ def score(cli, seed, share, hours, rate, folder):
     for row in csv.DictReader(io.StringIO(out.stdout)):
         start = float(row["start_s"])
         cover = covered(spans, start, start + SEGMENT)
-        called = row["snore_level"] in SNORING_LEVELS
+        called = row["snore_level"].lower() in ev.SNORING_LEVELS
         if cover >= SEGMENT / 2:
             snoring += 1
             found += called

@@ -95,16 +95,15 @@ public:
     /// the peak's (1 at 143 Hz, 0.14 at 20 Hz).
     struct Flutter { double strength = 0, rate = 0; };
     /// The flutter of the frame that ends before stream sample `end`; none while the stream is
-    /// shorter than the span. samples[i] is stream sample base + i, held from end − historySamples() (or the
-    /// stream's start) up to end; the stream counts as silent before its start.
+    /// shorter than the span. samples[i] is stream sample base + i, held from end − historySamples()
+    /// (or the stream's start) up to end; the stream counts as silent before its start.
     Flutter flutterEnding(long long end, const float* samples, long long base);
-    int blockLength() const { return block_; }
 
 private:
     double blockEnvelope(long long block, const float* samples, long long base) const;
     int block_, smoothing_;
     struct Block { long long index = -1; double envelope = 0; };
-    std::vector<Block> ring_; ///< by block index; a window's span and more
+    std::vector<Block> ring_; ///< by block index: four spans, so the next frames find theirs kept
 };
 
 /// Reusable scratch for window statistics (sorting, the level envelope).

@@ -151,9 +151,9 @@ TEST(AudioFeaturesTest, LevelBoundIsNeverBelowTheInBandLevelAndTightInBand) {
 
 // The flutter tells airflow noise modulated at a snoring tract's 20–143 Hz from the same noise
 // unmodulated or modulated at a breath's pace, and names the modulation's rate, alike at every
-// capture rate (the noise above 8 kHz that only the faster rates hold is damped before the envelope). Its blocks are kept from frame to
-// frame: frames asked in another order, with gaps, or from a buffer that holds only their stretch,
-// read exactly the same.
+// capture rate (the noise above 8 kHz that only the faster rates hold is damped before the
+// envelope). Its blocks are kept from frame to frame: frames asked in another order, with gaps, or
+// from a buffer that holds only their stretch, read exactly the same.
 TEST(AudioFeaturesTest, FlutterHearsATractsModulationAtEveryRateWhicheverFramesAreAsked) {
     struct Case { const char* name; double modulationHz; bool flutters; };
     const std::vector<Case> cases = {{"noise", 0, false}, {"noise at a breath's 0.3 Hz", 0.3, false},
