@@ -1,6 +1,6 @@
 """The snoring classifier's network, mirroring src/services/SnoringNetwork.cpp step by step.
 
-A window's frames (about 186 of them, 16 ms apart) pass through three small 1-D convolutions over
+A window's frames (about 186 of them, 16 ms apart) pass through four small 1-D convolutions over
 time; their mean and maximum over the window join the window's summary features in one hidden layer
 before the class outputs. A few such networks, fitted from different seeds, are averaged: one alone
 swings by several points from seed to seed on recordings it never heard. The convolutions hear how a sound moves within the 3 s (a snore's rise and
@@ -14,7 +14,7 @@ import numpy as np
 import classifier_features as cf
 
 CHANNELS = 32
-KERNELS = (5, 5, 3)
+KERNELS = (5, 5, 3, 3)  # taps of each convolution; every one but the last is followed by halving in time
 HIDDEN = 64
 CROP = 184  # frames fitted at once; a 3-s window at 16 ms holds 185 to 187 of them
 MIXUP_ALPHA = 0.4  # the Beta distribution of the blend between two fitted windows
@@ -52,9 +52,9 @@ def member_outputs(params, inputs, bias=0.0):
     out = np.zeros((len(inputs), len(cf.CLASSES)))
     for i, (frames, feats) in enumerate(inputs):
         x = (frames - params["frame_mean"][:, None]) / params["frame_scale"][:, None]
-        x = _pool(_conv_relu(x, params["c1w"], params["c1b"]))
-        x = _pool(_conv_relu(x, params["c2w"], params["c2b"]))
-        x = _conv_relu(x, params["c3w"], params["c3b"])
+        for layer in range(1, len(KERNELS) + 1):
+            x = _conv_relu(x, params["c%dw" % layer], params["c%db" % layer])
+            x = _pool(x) if layer < len(KERNELS) else x
         z = np.concatenate([x.mean(axis=1), x.max(axis=1), (feats - params["mean"]) / params["scale"]])
         h = np.maximum(0.0, params["w1"] @ z + params["b1"])
         logits = params["w2"] @ h + params["b2"]
@@ -91,18 +91,17 @@ def fit(frames, feats, labels, weight, seed, epochs=12, draws=40000, batch=128):
     class Net(nn.Module):
         def __init__(self):
             super().__init__()
-            c, k = CHANNELS, KERNELS
-            self.c1 = nn.Conv1d(cf.FRAME_FEATURES, c, k[0], padding=k[0] // 2)
-            self.c2 = nn.Conv1d(c, c, k[1], padding=k[1] // 2)
-            self.c3 = nn.Conv1d(c, c, k[2], padding=k[2] // 2)
+            c = CHANNELS
+            self.convs = nn.ModuleList(nn.Conv1d(cf.FRAME_FEATURES if i == 0 else c, c, k, padding=k // 2)
+                                       for i, k in enumerate(KERNELS))
             self.h = nn.Linear(2 * c + cf.WINDOW_FEATURES, HIDDEN)
             self.o = nn.Linear(HIDDEN, len(cf.CLASSES))
             self.drop = nn.Dropout(0.3)
 
         def forward(self, x, w):
-            x = F.max_pool1d(F.relu(self.c1(x)), 2)
-            x = F.max_pool1d(F.relu(self.c2(x)), 2)
-            x = F.relu(self.c3(x))
+            for i, conv in enumerate(self.convs):
+                x = F.relu(conv(x))
+                x = F.max_pool1d(x, 2) if i < len(self.convs) - 1 else x
             z = torch.cat([x.mean(2), x.amax(2), w], 1)
             return self.o(self.drop(F.relu(self.h(self.drop(z)))))
 
@@ -145,7 +144,7 @@ def fit(frames, feats, labels, weight, seed, epochs=12, draws=40000, batch=128):
             opt.step()
     net.eval()
     p = {k: v.detach().numpy().astype(np.float64) for k, v in net.state_dict().items()}
-    return {"frame_mean": frame_mean, "frame_scale": frame_scale, "mean": mean, "scale": scale,
-            "c1w": p["c1.weight"], "c1b": p["c1.bias"], "c2w": p["c2.weight"], "c2b": p["c2.bias"],
-            "c3w": p["c3.weight"], "c3b": p["c3.bias"], "w1": p["h.weight"], "b1": p["h.bias"],
-            "w2": p["o.weight"], "b2": p["o.bias"]}
+    convs = {"c%d%s" % (i + 1, k[0]): p["convs.%d.%s" % (i, k)]
+             for i in range(len(KERNELS)) for k in ("weight", "bias")}
+    return {"frame_mean": frame_mean, "frame_scale": frame_scale, "mean": mean, "scale": scale, **convs,
+            "w1": p["h.weight"], "b1": p["h.bias"], "w2": p["o.weight"], "b2": p["o.bias"]}

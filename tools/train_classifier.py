@@ -50,7 +50,7 @@ import classifier_network as net  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 7
-MEMBER_SEEDS = (53, 59, 61, 67, 71)  # the averaged networks' seeds
+MEMBER_SEEDS = (31, 37, 41, 43, 47)  # the averaged networks' seeds
 SNORING = cf.CLASSES.index("snoring")
 SNORING_SHARE = 0.35  # of the training weight; the other classes share the rest equally…
 # …except these, drawn more often: music and laughter are the sounds the network most often took
@@ -71,6 +71,7 @@ MIN_CATEGORY_SEGMENTS = 20  # smaller calibration categories only count in the t
 # Share of a calibration night's other-sound segments the classifier may add to the rules' (--nights).
 NIGHT_OTHER_ADDED = 0.05
 CAPTURE_RATE = 48000  # the rate the segment rules are mirrored at, as the app captures and the evaluation plays
+CONVOLUTIONS = tuple(range(1, len(net.KERNELS) + 1))
 BIASES = np.arange(-6.0, 3.01, 0.25)  # tried on the snoring logit, lowest first
 GENERATED_PER_KIND = 16
 SLEEP_SOUND_CLIPS = 8  # of each of the app's sleep sounds
@@ -441,7 +442,7 @@ def write_header(path, members, bias, info):
                 % len(members))
         f.write("inline constexpr int kFrameInputs = %d;\n" % first["c1w"].shape[1])
         f.write("inline constexpr int kChannels = %d;\n" % first["c1w"].shape[0])
-        for i in (1, 2, 3):
+        for i in CONVOLUTIONS:
             f.write("inline constexpr int kKernel%d = %d;\n" % (i, first["c%dw" % i].shape[2]))
         f.write("inline constexpr int kInputs = %d; // window features\n" % first["mean"].shape[0])
         f.write("inline constexpr int kHidden = %d;\n" % first["w1"].shape[0])
@@ -449,7 +450,7 @@ def write_header(path, members, bias, info):
         f.write("inline constexpr float kSnoringBias = %s; // added to each member's snoring logit\n" % lit(bias))
         f.write(arr("kFrameMean", "frame_mean") + arr("kFrameScale", "frame_scale"))
         f.write("// Convolutions: [tap][in][out].\n")
-        for i in (1, 2, 3):
+        for i in CONVOLUTIONS:
             f.write(arr("kConv%dW" % i, "c%dw" % i, (2, 1, 0)) + arr("kConv%dB" % i, "c%db" % i))
         f.write("// Hidden layer: [hidden][channel means, channel maxima, window features].\n")
         f.write(arr("kMean", "mean") + arr("kScale", "scale"))
@@ -470,16 +471,16 @@ def read_header(path):
         return np.split(np.array([float(v.rstrip("f")) for v in body.split(", ")]), count("Members"))
 
     channels, hidden, outputs = count("Channels"), count("Hidden"), count("Outputs")
-    inputs = (count("FrameInputs"), channels, channels)
+    inputs = (count("FrameInputs"),) + (channels,) * (len(CONVOLUTIONS) - 1)
     parts = {key: arrays(name) for key, name in (
         ("frame_mean", "FrameMean"), ("frame_scale", "FrameScale"), ("mean", "Mean"), ("scale", "Scale"),
-        ("w1", "W1"), ("b1", "B1"), ("w2", "W2"), ("b2", "B2"), ("c1w", "Conv1W"), ("c1b", "Conv1B"),
-        ("c2w", "Conv2W"), ("c2b", "Conv2B"), ("c3w", "Conv3W"), ("c3b", "Conv3B"))}
+        ("w1", "W1"), ("b1", "B1"), ("w2", "W2"), ("b2", "B2"))}
+    parts.update({"c%d%s" % (i, k): arrays("Conv%d%s" % (i, k.upper())) for i in CONVOLUTIONS for k in "wb"})
     members = []
     for m in range(count("Members")):
         p = {key: parts[key][m] for key in parts}
         p["w1"], p["w2"] = p["w1"].reshape(hidden, -1), p["w2"].reshape(outputs, hidden)
-        for i in (1, 2, 3):  # stored [tap][in][out]
+        for i in CONVOLUTIONS:  # stored [tap][in][out]
             p["c%dw" % i] = p["c%dw" % i].reshape(count("Kernel%d" % i), inputs[i - 1], channels).transpose(2, 1, 0)
         members.append(p)
     bias = float(re.search(r"kSnoringBias = ([^;]*);", text).group(1).rstrip("f"))

@@ -12,13 +12,13 @@ namespace {
 static_assert(w::kFrameInputs == kFrameFeatures, "weights do not match the frame features");
 static_assert(w::kInputs == kWindowFeatures, "weights do not match the window features");
 static_assert(w::kOutputs == SnoringNetwork::kOutputs, "weights do not match the outputs");
-constexpr int kPad = std::max({w::kKernel1, w::kKernel2, w::kKernel3}) / 2;
+constexpr int kPad = std::max({w::kKernel1, w::kKernel2, w::kKernel3, w::kKernel4}) / 2;
 constexpr int kRows = std::max(w::kFrameInputs, w::kChannels);
 constexpr int kJoined = 2 * w::kChannels + w::kInputs; // the hidden layer's inputs
 
 // One member's weights within the arrays, which hold the members one after another.
 struct Member {
-    const float *frameMean, *frameScale, *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B;
+    const float *frameMean, *frameScale, *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B, *conv4W, *conv4B;
     const float *mean, *scale, *w1, *b1, *w2, *b2;
 };
 constexpr Member member(int m) {
@@ -27,6 +27,7 @@ constexpr Member member(int m) {
             w::kConv1W + m * c * f * w::kKernel1, w::kConv1B + m * c,
             w::kConv2W + m * c * c * w::kKernel2, w::kConv2B + m * c,
             w::kConv3W + m * c * c * w::kKernel3, w::kConv3B + m * c,
+            w::kConv4W + m * c * c * w::kKernel4, w::kConv4B + m * c,
             w::kMean + m * w::kInputs, w::kScale + m * w::kInputs,
             w::kW1 + m * w::kHidden * kJoined, w::kB1 + m * w::kHidden,
             w::kW2 + m * w::kOutputs * w::kHidden, w::kB2 + m * w::kOutputs};
@@ -38,6 +39,7 @@ static_assert(holds(w::kFrameMean, w::kFrameInputs) && holds(w::kFrameScale, w::
                   holds(w::kConv1W, w::kChannels * w::kFrameInputs * w::kKernel1) &&
                   holds(w::kConv2W, w::kChannels * w::kChannels * w::kKernel2) &&
                   holds(w::kConv3W, w::kChannels * w::kChannels * w::kKernel3) && holds(w::kConv3B, w::kChannels) &&
+                  holds(w::kConv4W, w::kChannels * w::kChannels * w::kKernel4) && holds(w::kConv4B, w::kChannels) &&
                   holds(w::kMean, w::kInputs) && holds(w::kW1, w::kHidden * kJoined) &&
                   holds(w::kW2, w::kOutputs * w::kHidden) && holds(w::kB2, w::kOutputs),
               "weights do not hold kMembers networks of these sizes");
@@ -233,6 +235,8 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
     convRelu(a_.data(), w::kChannels, length, w::kKernel2, net.conv2W, net.conv2B, b_.data());
     length = maxPool(b_.data(), length, a_.data());
     convRelu(a_.data(), w::kChannels, length, w::kKernel3, net.conv3W, net.conv3B, b_.data());
+    length = maxPool(b_.data(), length, a_.data());
+    convRelu(a_.data(), w::kChannels, length, w::kKernel4, net.conv4W, net.conv4B, b_.data());
 
     std::array<double, kJoined> z{};
     // The channels' mean and maximum over time (after the ReLU nothing is below 0).
@@ -275,6 +279,7 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
 
 std::size_t SnoringNetwork::parameterBytes() {
     return sizeof(w::kFrameMean) + sizeof(w::kFrameScale) + sizeof(w::kConv1W) + sizeof(w::kConv1B) +
-           sizeof(w::kConv2W) + sizeof(w::kConv2B) + sizeof(w::kConv3W) + sizeof(w::kConv3B) + sizeof(w::kMean) +
-           sizeof(w::kScale) + sizeof(w::kW1) + sizeof(w::kB1) + sizeof(w::kW2) + sizeof(w::kB2);
+           sizeof(w::kConv2W) + sizeof(w::kConv2B) + sizeof(w::kConv3W) + sizeof(w::kConv3B) + sizeof(w::kConv4W) +
+           sizeof(w::kConv4B) + sizeof(w::kMean) + sizeof(w::kScale) + sizeof(w::kW1) + sizeof(w::kB1) +
+           sizeof(w::kW2) + sizeof(w::kB2);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The snoring classifier's network: three small 1-D convolutions over a window's frames, whose
+// The snoring classifier's network: four small 1-D convolutions over a window's frames, whose
 // per-channel mean and maximum join the window's summary features in one hidden layer before the
 // class outputs. A few such networks fitted from different seeds are averaged.
 // tools/classifier_network.py is its mirror and fits its weights.
