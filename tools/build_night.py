@@ -41,7 +41,7 @@ import classifier_eval as ev  # noqa: E402
 import train_classifier as tc  # noqa: E402
 
 RATE = 48000
-SEGMENT = 5.0
+SEGMENT = ev.SEGMENT_SECONDS  # the engine's segment, as the ground truth is kept per segment
 ROOM_DBFS = -66.0
 EVENT_DBFS = (-48.0, -28.0)
 SNORING_SHARE = 0.5          # of the placed clips
