@@ -3,9 +3,9 @@
 A window's frames (about 186 of them, 16 ms apart) pass through four small 1-D convolutions over
 time; their mean and maximum over the window join the window's summary features in one hidden layer
 before the class outputs. A few such networks, fitted from different seeds, are averaged: one alone
-swings by several points from seed to seed on recordings it never heard. The convolutions hear how a sound moves within the 3 s (a snore's rise and
-flutter, a cough's burst, speech's syllables), which the summary statistics alone blur; that is what
-carries over to recordings the network never heard.
+swings by several points from seed to seed on recordings it never heard. The convolutions hear how
+a sound moves within the 3 s (a snore's rise and flutter, a cough's burst, speech's syllables), which
+the summary statistics alone blur; that is what carries over to recordings the network never heard.
 
 Fitting needs PyTorch (Debian: python3-torch); running the network needs numpy alone.
 """

@@ -18,7 +18,8 @@ constexpr int kJoined = 2 * w::kChannels + w::kInputs; // the hidden layer's inp
 
 // One member's weights within the arrays, which hold the members one after another.
 struct Member {
-    const float *frameMean, *frameScale, *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B, *conv4W, *conv4B;
+    const float *frameMean, *frameScale;
+    const float *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B, *conv4W, *conv4B;
     const float *mean, *scale, *w1, *b1, *w2, *b2;
 };
 constexpr Member member(int m) {
