@@ -28,6 +28,7 @@ end in a room, and a bias the clips allow can still take many more of a night's 
 snoring.
 """
 import argparse
+import collections
 import csv
 import glob
 import hashlib
@@ -311,6 +312,12 @@ class CalibrationStream:
         return out
 
 
+# A calibration night's snoring segments found, its snoring segments, its other segments the
+# classifier adds to the rules alone's, and the shares: snoring found, other sounds called snoring,
+# the same by the rules alone. Recipes are compared by the counts summed over the nights.
+NightOutcome = collections.namedtuple("NightOutcome", "found snoring added found_share other rules")
+
+
 class CalibrationNight:
     """A calibration night (tools/build_night.py --calibration) heard at the network's rate, with its
     ground truth per segment."""
@@ -321,14 +328,14 @@ class CalibrationNight:
         self.stream = CalibrationStream("noise", "night", cr.RATE, cr.decode([wav]), cache,
                                         scipy.io.wavfile.read(wav, mmap=True))
 
-    def shares(self, probabilities):
-        """(snoring found, other sounds called snoring, the same by the rules alone) from the
-        windows' snoring probabilities."""
+    def outcome(self, probabilities):
+        """The night's NightOutcome from the windows' snoring probabilities."""
         d = self.stream.decisions(probabilities)
         snoring = [on for (on, _), k in zip(d, self.truth) if k == "snoring"]
         other = [(on, off) for (on, off), k in zip(d, self.truth) if k == "other"]
-        return (np.mean(snoring) if snoring else 1.0, np.mean([on for on, _ in other]) if other else 0.0,
-                np.mean([off for _, off in other]) if other else 0.0)
+        return NightOutcome(sum(snoring), len(snoring), sum(on and not off for on, off in other),
+                            np.mean(snoring) if snoring else 1.0, np.mean([on for on, _ in other]) if other else 0.0,
+                            np.mean([off for _, off in other]) if other else 0.0)
 
 
 def calibration_night_files(folder):
@@ -399,17 +406,21 @@ def calibrate(streams, cache, members, nights=(), watched=()):
         total = np.mean(np.concatenate([np.array(v, dtype=float) for v in added.values()]))
         worst = max(shares.values(), default=0.0)
         recall = np.mean(found)
-        on_nights = [n.shares(with_bias(p, bias).mean(axis=1)) for n, p in zip(nights, night_snoring)]
+        on_nights = [n.outcome(with_bias(p, bias).mean(axis=1)) for n, p in zip(nights, night_snoring)]
         watched_added = {}
         for c, p in zip(watch, watch_snoring):
             d = c.decisions(with_bias(p, bias).mean(axis=1))
             if d:
                 watched_added.setdefault(c.cat, []).append(added_share(d))
-        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s%s"
-              % (bias, total, worst, recall, "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, *f)
-                                                     for n, f in zip(nights, on_nights)),
-                 "".join("; watched %s: added %.3f" % (k, np.mean(v)) for k, v in sorted(watched_added.items()))))
-        added_on_nights = {n.name: other - rules for n, (_, other, rules) in zip(nights, on_nights)}
+        print("    bias %5.2f: other sounds added %.3f in all, at most %.3f in a category, snoring found %.3f%s%s%s"
+              % (bias, total, worst, recall,
+                 "".join("; %s: snoring %.3f, other %.3f (rules %.3f)" % (n.name, f.found_share, f.other, f.rules)
+                         for n, f in zip(nights, on_nights)),
+                 "".join("; watched %s: added %.3f" % (k, np.mean(v)) for k, v in sorted(watched_added.items())),
+                 "; nights: snoring found %d of %d, other segments added %d"
+                 % tuple(sum(getattr(f, k) for f in on_nights) for k in ("found", "snoring", "added"))
+                 if nights else ""))
+        added_on_nights = {n.name: f.other - f.rules for n, f in zip(nights, on_nights)}
         rows.append((bias, max(worst, total), recall, dict(shares, all=total, **added_on_nights),
                      total <= OTHER_ADDED_ALL and worst <= OTHER_ADDED_CATEGORY
                      and all(v <= NIGHT_OTHER_ADDED for v in added_on_nights.values())))
