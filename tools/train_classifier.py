@@ -312,10 +312,14 @@ class CalibrationStream:
         return out
 
 
-# A calibration night's snoring segments found, its snoring segments, its other segments the
-# classifier adds to the rules alone's, and the shares: snoring found, other sounds called snoring,
-# the same by the rules alone. Recipes are compared by the counts summed over the nights.
-NightOutcome = collections.namedtuple("NightOutcome", "found snoring added found_share other rules")
+class NightOutcome(collections.namedtuple("NightOutcome", "found snoring added other rules")):
+    """A calibration night's snoring segments found, its snoring segments, its other segments the
+    classifier adds to the rules alone's, and the shares of its other sounds called snoring, with
+    the classifier and by the rules alone. Recipes are compared by the counts summed over the nights."""
+
+    @property
+    def found_share(self):
+        return self.found / self.snoring if self.snoring else 1.0
 
 
 class CalibrationNight:
@@ -334,7 +338,7 @@ class CalibrationNight:
         snoring = [on for (on, _), k in zip(d, self.truth) if k == "snoring"]
         other = [(on, off) for (on, off), k in zip(d, self.truth) if k == "other"]
         return NightOutcome(sum(snoring), len(snoring), sum(on and not off for on, off in other),
-                            np.mean(snoring) if snoring else 1.0, np.mean([on for on, _ in other]) if other else 0.0,
+                            np.mean([on for on, _ in other]) if other else 0.0,
                             np.mean([off for _, off in other]) if other else 0.0)
 
 

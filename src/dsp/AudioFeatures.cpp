@@ -277,6 +277,12 @@ FlutterEnvelope::Flutter FlutterEnvelope::flutterEnding(long long end, const flo
     return {best / r0, peak > 0 ? double(kMinLagBlocks) / peak : 0.0};
 }
 
+void FlutterEnvelope::addTo(FrameVector& frame, long long end, const float* samples, long long base) {
+    const Flutter f = flutterEnding(end, samples, base);
+    frame[std::size_t(kFlutterFeature)] = f.strength;
+    frame[std::size_t(kFlutterRateFeature)] = f.rate;
+}
+
 double windowLevel(const FrameVector* frames, int count, WindowScratch& scratch) {
     scratch.sorted.clear();
     for (int j = 0; j < count; ++j)

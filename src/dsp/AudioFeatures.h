@@ -98,6 +98,8 @@ public:
     /// shorter than the span. samples[i] is stream sample base + i, held from end − historySamples()
     /// (or the stream's start) up to end; the stream counts as silent before its start.
     Flutter flutterEnding(long long end, const float* samples, long long base);
+    /// flutterEnding() written into a frame's flutter and flutter-rate features.
+    void addTo(FrameVector& frame, long long end, const float* samples, long long base);
 
 private:
     double blockEnvelope(long long block, const float* samples, long long base) const;

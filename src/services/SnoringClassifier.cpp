@@ -156,9 +156,7 @@ void SnoringClassifier::completeWindow(std::vector<ClassifierResult>& out) {
         FrameSlot& slot = frames_[std::size_t(j % size)];
         if (!slot.analysed) {
             slot.features = analyzer_->analyze(samples_.data() + (j * hop - base_));
-            const FlutterEnvelope::Flutter flutter = flutter_->flutterEnding(j * hop + length, samples_.data(), base_);
-            slot.features[std::size_t(kFlutterFeature)] = flutter.strength;
-            slot.features[std::size_t(kFlutterRateFeature)] = flutter.rate;
+            flutter_->addTo(slot.features, j * hop + length, samples_.data(), base_);
             slot.analysed = true;
         }
         windowFrames_.push_back(slot.features);

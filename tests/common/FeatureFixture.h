@@ -40,9 +40,7 @@ inline std::vector<Window> windows(const std::vector<float>& x, double rate) {
     std::vector<FrameVector> frames;
     for (std::size_t s = 0; s + std::size_t(analyzer.length()) <= x.size(); s += std::size_t(analyzer.hop())) {
         frames.push_back(analyzer.analyze(x.data() + s));
-        const auto f = flutter.flutterEnding((long long)(s + std::size_t(analyzer.length())), x.data(), 0);
-        frames.back()[std::size_t(kFlutterFeature)] = f.strength;
-        frames.back()[std::size_t(kFlutterRateFeature)] = f.rate;
+        flutter.addTo(frames.back(), (long long)(s + std::size_t(analyzer.length())), x.data(), 0);
     }
     const long long win = std::llround(3.0 * rate), step = std::llround(1.5 * rate);
     WindowScratch scratch;

@@ -244,7 +244,8 @@ TEST(SoundClassifierSnoringTest, ReadingIsTheSecondHighestOfTheRecentWindows) {
 TEST(SoundClassifierSnoringTest, HeardRoomIsRepeatedUntilTheSoundChanges) {
     const double rate = 48000;
     // Half white noise, half a leaky walk of it, through a 5-kHz Butterworth low-pass: -68 dBFS.
-    // (A darker rumble, below about 3 kHz, the network hears as breathing; it is then asked anew.)
+    // (How dark a rumble the network still hears as noise depends on its fit: weights fitted
+    // earlier heard one below about 3 kHz as breathing, and were then asked anew every window.)
     std::vector<float> x = noise(rate, 60, 1.0f);
     const double w0 = 2 * std::numbers::pi * 5000 / rate, alpha = std::sin(w0) / std::sqrt(2.0);
     const double a0 = 1 + alpha, b0 = (1 - std::cos(w0)) / 2 / a0, b1 = 2 * b0;
