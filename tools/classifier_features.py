@@ -5,7 +5,7 @@ fixture written by `write_fixture`.
 """
 import numpy as np
 
-MEL_BANDS = 24
+MEL_BANDS = 48
 MIN_HZ = 50.0
 MAX_HZ = 8000.0
 WINDOW_SECONDS = 3.0

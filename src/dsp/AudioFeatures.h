@@ -12,8 +12,8 @@ struct kiss_fftr_state;
 
 namespace audiofeatures {
 
-inline constexpr int kMelBands = 24;
-/// dB, mel dB ×24, centroid, flatness, rolloff, harmonicity, flutter, flutter rate
+inline constexpr int kMelBands = 48;
+/// dB, mel dB ×48, centroid, flatness, rolloff, harmonicity, flutter, flutter rate
 inline constexpr int kFrameFeatures = 7 + kMelBands;
 inline constexpr int kShapeFeatures = kFrameFeatures - 1 - kMelBands; ///< centroid … flutter rate
 inline constexpr int kFlutterFeature = 5 + kMelBands;
