@@ -29,6 +29,7 @@ snoring.
 """
 import argparse
 import collections
+import concurrent.futures
 import csv
 import glob
 import hashlib
@@ -259,7 +260,10 @@ def fit_members(inputs, y, boost, seeds, folder):
     if todo:
         print("fitting the members of seeds %s" % ", ".join(map(str, todo)), flush=True)
         _FIT_DATA = (inputs, y, boost)
-        with multiprocessing.get_context("fork").Pool(min(len(todo), os.cpu_count() or 1)) as pool:
+        # An executor rather than a pool: a worker the kernel kills for memory then fails the fit
+        # (BrokenProcessPool) instead of leaving it waiting for that member forever.
+        with concurrent.futures.ProcessPoolExecutor(min(len(todo), os.cpu_count() or 1),
+                                                    mp_context=multiprocessing.get_context("fork")) as pool:
             fitted = dict(zip(todo, pool.map(_fit_one, todo)))
         for s in todo:
             if paths[s]:
