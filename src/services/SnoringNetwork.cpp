@@ -2,6 +2,7 @@
 #include "services/SnoringClassifierWeights.h"
 #include "dsp/Simd.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -16,19 +17,26 @@ constexpr int kPad = std::max({w::kKernel1, w::kKernel2, w::kKernel3, w::kKernel
 constexpr int kRows = std::max(w::kFrameInputs, w::kChannels);
 constexpr int kJoined = 2 * w::kChannels + w::kInputs; // the hidden layer's inputs
 
+// A convolution after the first: channels in and out, each preceded by halving in time.
+struct Deeper {
+    int kernel;
+    const float *weights, *bias;
+};
+constexpr int kDeeper = 3;
+
 // One member's weights within the arrays, which hold the members one after another.
 struct Member {
-    const float *frameMean, *frameScale;
-    const float *conv1W, *conv1B, *conv2W, *conv2B, *conv3W, *conv3B, *conv4W, *conv4B;
+    const float *frameMean, *frameScale, *conv1W, *conv1B;
+    std::array<Deeper, kDeeper> deeper;
     const float *mean, *scale, *w1, *b1, *w2, *b2;
 };
 constexpr Member member(int m) {
     constexpr int c = w::kChannels, f = w::kFrameInputs;
     return {w::kFrameMean + m * f, w::kFrameScale + m * f,
             w::kConv1W + m * c * f * w::kKernel1, w::kConv1B + m * c,
-            w::kConv2W + m * c * c * w::kKernel2, w::kConv2B + m * c,
-            w::kConv3W + m * c * c * w::kKernel3, w::kConv3B + m * c,
-            w::kConv4W + m * c * c * w::kKernel4, w::kConv4B + m * c,
+            {{{w::kKernel2, w::kConv2W + m * c * c * w::kKernel2, w::kConv2B + m * c},
+              {w::kKernel3, w::kConv3W + m * c * c * w::kKernel3, w::kConv3B + m * c},
+              {w::kKernel4, w::kConv4W + m * c * c * w::kKernel4, w::kConv4B + m * c}}},
             w::kMean + m * w::kInputs, w::kScale + m * w::kInputs,
             w::kW1 + m * w::kHidden * kJoined, w::kB1 + m * w::kHidden,
             w::kW2 + m * w::kOutputs * w::kHidden, w::kB2 + m * w::kOutputs};
@@ -232,12 +240,10 @@ std::array<double, SnoringNetwork::kOutputs> SnoringNetwork::memberOutputs(int i
     clearPadding(a_.data(), count);
     int length = count;
     firstLayer(index, count, meanDb, firstFrame);
-    length = maxPool(b_.data(), length, a_.data());
-    convRelu(a_.data(), w::kChannels, length, w::kKernel2, net.conv2W, net.conv2B, b_.data());
-    length = maxPool(b_.data(), length, a_.data());
-    convRelu(a_.data(), w::kChannels, length, w::kKernel3, net.conv3W, net.conv3B, b_.data());
-    length = maxPool(b_.data(), length, a_.data());
-    convRelu(a_.data(), w::kChannels, length, w::kKernel4, net.conv4W, net.conv4B, b_.data());
+    for (const Deeper& conv : net.deeper) {
+        length = maxPool(b_.data(), length, a_.data());
+        convRelu(a_.data(), w::kChannels, length, conv.kernel, conv.weights, conv.bias, b_.data());
+    }
 
     std::array<double, kJoined> z{};
     // The channels' mean and maximum over time (after the ReLU nothing is below 0).
