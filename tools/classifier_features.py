@@ -8,6 +8,7 @@ import numpy as np
 MEL_BANDS = 48
 MIN_HZ = 50.0
 MAX_HZ = 8000.0
+FRAME_SECONDS = 0.032  # about; frames are half a frame apart
 WINDOW_SECONDS = 3.0
 HOP_SECONDS = 1.5
 MOD_BANDS = ((1.0, 2.0), (2.0, 4.0), (4.0, 8.0), (8.0, 16.0))
@@ -29,8 +30,8 @@ def _fast_radices_only(n):
 
 
 def frame_length(rate):
-    """The multiple of 32 nearest to 32 ms whose prime factors are 2, 3 and 5 only."""
-    target = rate * 0.032
+    """The multiple of 32 nearest to FRAME_SECONDS whose prime factors are 2, 3 and 5 only."""
+    target = rate * FRAME_SECONDS
     best = 32
     for n in range(32, int(2 * target + 32) + 1, 32):
         if _fast_radices_only(n) and abs(n - target) < abs(best - target):
@@ -269,6 +270,13 @@ CLASSES = ("snoring", "breathing", "speech", "cough", "laughter", "music", "nois
 
 READING_WINDOWS = 3  # windows 1.5 s apart: the last 4.5 s
 ONSET_CONFIDENCE = 0.7  # SnoringClassifier::kOnsetConfidence
+
+
+def recipe():
+    """What the windows' features depend on besides the code's steps, as bytes: a feature cache
+    keyed on it cannot serve features of other bands, frames or windows."""
+    return repr((MEL_BANDS, MIN_HZ, MAX_HZ, FRAME_SECONDS, WINDOW_SECONDS, HOP_SECONDS, MOD_BANDS, FLOOR_DB,
+                 FLUTTER_SPAN, FLUTTER_LAGS, SILENCE_LEVEL_DB)).encode()
 
 
 def smoothed_confidence(recent):

@@ -190,7 +190,7 @@ class FeatureCache:
         os.makedirs(directory, exist_ok=True)
 
     def windows(self, rate, x):
-        h = hashlib.sha1(b"frames3-flutter-rate-mel%d" % cf.MEL_BANDS + np.float64(rate).tobytes())
+        h = hashlib.sha1(b"frames3-flutter-rate" + cf.recipe() + np.float64(rate).tobytes())
         h.update(memoryview(np.ascontiguousarray(x, dtype=np.float64)).cast("B"))  # no copy of a night's hour
         key = h.hexdigest()
         path = os.path.join(self.dir, key + ".npz")
