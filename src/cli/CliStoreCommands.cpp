@@ -117,7 +117,7 @@ QString importSummary(const ImportReport& r) {
         {r.badId, "Skipped %1 night(s) without a valid id\n"},
         {r.badStart, "Skipped %1 night(s) without a valid start date\n"},
         {r.endDatesDropped, "Imported %1 night(s) without their end date (not a valid date, or "
-                            "not after the start)\n"},
+                            "before the start)\n"},
     };
     for (const auto& [count, line] : skips)
         if (count > 0)

@@ -310,8 +310,9 @@ private:
             ++skips_.badStart;
             return true;
         }
-        // A night cannot end before it starts; it keeps its start, as with no end at all.
-        if (endGiven_ && (!night_.fields.endDate || *night_.fields.endDate <= *start)) {
+        // A night cannot end before it starts; it keeps its start, as with no end at all. An end in
+        // the start's own second is kept: the backup writes whole seconds.
+        if (endGiven_ && (!night_.fields.endDate || *night_.fields.endDate < *start)) {
             night_.fields.endDate.reset();
             ++skips_.endDatesDropped;
         }

@@ -43,7 +43,7 @@ struct BackupScan {
 struct NightSkips {
     int badId = 0;           ///< no id, or not the text of a UUID
     int badStart = 0;        ///< no start date, or not in the backup's date form
-    int endDatesDropped = 0; ///< an end that did not parse or was not after the start
+    int endDatesDropped = 0; ///< an end that did not parse or was before the start
 };
 
 class BackupJsonReader {

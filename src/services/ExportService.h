@@ -21,7 +21,7 @@ struct ImportReport {
     int alreadyStored = 0;     ///< nights skipped: the id is stored already or came earlier in the file
     int badId = 0;             ///< nights skipped: no id, or not a UUID
     int badStart = 0;          ///< nights skipped: no start date, or not in the backup's form
-    int endDatesDropped = 0;   ///< nights kept without their end: it did not parse or was not after the start
+    int endDatesDropped = 0;   ///< nights kept without their end: it did not parse or was before the start
     QStringList settingsNotApplied; ///< keys whose value was of another type or outside its domain
     BackupSettingsValues settings;  ///< the settings the file holds (applied when ok)
 };

@@ -53,10 +53,11 @@ std::optional<QString> ExportService::exportFullBackup(std::vector<SessionPtr> s
     BackupJsonWriter writer(file);
     writer.begin(now);
     for (auto& night : sessions) {
-        if (const QString& damage = night->damage(); damage.isEmpty())
-            writer.writeNight(*night);
-        else
-            writeConsoleLine(QStringLiteral("Backup leaves out a night: ") + damage);
+        // A night whose segments cannot be read still has its scores, notes, rating and factors:
+        // they go into the backup with no segments rather than the night being lost with them.
+        if (const QString& damage = night->damage(); !damage.isEmpty())
+            writeConsoleLine(QStringLiteral("Backup keeps a night without its segments: ") + damage);
+        writer.writeNight(*night);
         night.reset();
     }
     writer.end(settings);

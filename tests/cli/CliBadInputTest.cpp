@@ -214,9 +214,9 @@ TEST_F(CliBadInput, ChartClipsSegmentsOutsideTheNight) {
 }
 
 // Flipped bytes inside a stored segment block, a cut block: the night is reported as damaged
-// wherever its segments would be shown, and the backup leaves it out and says so.
+// wherever its segments would be shown, and the backup keeps the rest of it and says so.
 TEST_F(CliBadInput, DamagedNightIsAnErrorNamingItNeverData) {
-    importNights({backupNight(kIdA), backupNight(kIdB)});
+    importNights({backupNight(kIdA, R"(, "notes": "kept", "restRating": 4, "snoreScore": 12.5)"), backupNight(kIdB)});
     flipBlockByte(kIdA, 60); // inside the start times
 
     const QString csv = cli_.path(S("a.csv"));
@@ -240,8 +240,19 @@ TEST_F(CliBadInput, DamagedNightIsAnErrorNamingItNeverData) {
     EXPECT_EQ(b.exitCode, 1);
     EXPECT_TRUE(b.err.contains(S(kIdA)) && b.err.contains(S("damaged"))) << b.err.toStdString();
     const QJsonArray kept = QJsonDocument::fromJson(readAll(cli_.path(S("b.json")))).object().value(S("sessions")).toArray();
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept[0].toObject().value(S("id")).toString(), S(kIdB));
+    ASSERT_EQ(kept.size(), 2);
+    for (const QJsonValue& night : kept) {
+        const QJsonObject o = night.toObject();
+        const bool damaged = o.value(S("id")).toString() == S(kIdA);
+        SCOPED_TRACE(o.value(S("id")).toString().toStdString());
+        EXPECT_EQ(o.value(S("segments")).toArray().size(), damaged ? 0 : 36);
+        EXPECT_EQ(o.value(S("endDate")).toString(), S("2025-03-10T23:03:00Z"));
+        if (damaged) {
+            EXPECT_EQ(o.value(S("notes")).toString(), S("kept"));
+            EXPECT_EQ(o.value(S("restRating")).toInt(), 4);
+            EXPECT_EQ(o.value(S("snoreScore")).toDouble(), 12.5);
+        }
+    }
 
     // The rest of the store is untouched, and the damaged night can still be deleted.
     EXPECT_EQ(run({S("report"), S(kIdB)}).exitCode, 0);

@@ -242,7 +242,7 @@ TEST_F(ExportImportTest, SettingsOutsideTheirDomainAreNotApplied) {
     }
 }
 
-TEST_F(ExportImportTest, EndNotAfterTheStartIsDropped) {
+TEST_F(ExportImportTest, EndBeforeTheStartIsDropped) {
     const QByteArray content = R"({"sessions": [
         {"id": "16FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00Z", "endDate": "1990-01-01T00:00:00Z"},
         {"id": "26FD2706-8BAF-433B-82EB-8C7FADA847DA", "startDate": "2025-03-10T23:00:00Z", "endDate": "2025-03-10T23:00:00Z"},
@@ -254,10 +254,11 @@ TEST_F(ExportImportTest, EndNotAfterTheStartIsDropped) {
     const ImportReport r = service_.importBackup(file.fileName(), context(), settings_);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.imported, 3);
-    EXPECT_EQ(r.endDatesDropped, 2);
+    EXPECT_EQ(r.endDatesDropped, 1);
     EXPECT_FALSE(night("16FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate());
     EXPECT_EQ(night("16FD2706-8BAF-433B-82EB-8C7FADA847DA")->startDate(), utc("2025-03-10T23:00:00Z"));
-    EXPECT_FALSE(night("26FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate());
+    // Ended in the second it began: the backup's whole seconds make the two equal.
+    EXPECT_EQ(night("26FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate(), utc("2025-03-10T23:00:00Z"));
     EXPECT_EQ(night("36FD2706-8BAF-433B-82EB-8C7FADA847DA")->endDate(), utc("2025-03-10T23:00:01Z"));
 }
 
