@@ -15,6 +15,8 @@ ApplicationWindow {
     title: "Dormivox"
     color: Theme.background
     font.family: "Noto Sans"
+    // Buttons say their texts as written ("Start now"), not in the style's capitals.
+    font.capitalization: Font.MixedCase
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accent

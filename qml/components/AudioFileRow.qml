@@ -43,7 +43,7 @@ SwipeDelegate {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { objectName: "fileName"; text: row.modelData.name; color: Theme.text; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                Label { objectName: "fileName"; text: row.modelData.name; textFormat: Text.PlainText; color: Theme.text; elide: Text.ElideMiddle; Layout.fillWidth: true }
                 Label { objectName: "fileDetail"; text: { row.browser.detailsRevision; return row.browser.fileDetail(row.modelData.id) } font.pixelSize: 12; color: Theme.secondaryText }
             }
         }

@@ -15,6 +15,7 @@ Column {
 
         ScoreGaugeView {
             score: texts.breathFlowScore
+            formattedScore: texts.formattedBreathFlowScore
             title: "BreathFlow"
             unit: "%"
             color: Theme.systemColor(texts.breathFlowStable ? "green" : "orange")

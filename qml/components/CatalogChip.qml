@@ -16,6 +16,6 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         Icon { name: icon; size: 12; color: Theme.text }
-        Text { text: name; font.pixelSize: 12; color: Theme.text }
+        Text { text: name; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.text }
     }
 }

@@ -34,7 +34,7 @@ TintedCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Label { objectName: "effectName"; text: parent.parent.modelData.name; font.pixelSize: 15; color: Theme.text }
+                    Label { objectName: "effectName"; text: parent.parent.modelData.name; textFormat: Text.PlainText; font.pixelSize: 15; color: Theme.text }
                     Label { objectName: "effectCount"; text: parent.parent.modelData.countText; font.pixelSize: 12; color: Theme.secondaryText }
                 }
                 Label {

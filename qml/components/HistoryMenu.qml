@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Dormivox
 
 // The history's menu: the order it switches to, and the CSV of all nights.
@@ -10,17 +9,7 @@ Menu {
     required property var viewModel
     signal exportRequested()
 
-    component SymbolItem: MenuItem {
-        id: item
-        property string symbol
-        contentItem: RowLayout {
-            spacing: Theme.smallSpacing
-            Icon { name: item.symbol; size: 18; color: Theme.accent }
-            Label { Layout.fillWidth: true; text: item.text; color: Theme.text }
-        }
-    }
-
-    SymbolItem {
+    SymbolMenuItem {
         objectName: "sortItem"
         text: menu.viewModel.sortByScore ? Texts.t("By date", "По дате") : Texts.t("By score", "По баллу")
         symbol: menu.viewModel.sortByScore ? "calendar" : "chart.bar"
@@ -29,7 +18,7 @@ Menu {
             menu.viewModel.fetchSessions()
         }
     }
-    SymbolItem {
+    SymbolMenuItem {
         objectName: "exportItem"
         text: Texts.t("Export data (backup)", "Экспорт данных (бэкап)")
         symbol: "square.and.arrow.up"

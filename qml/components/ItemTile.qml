@@ -38,6 +38,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: tile.label
+                textFormat: Text.PlainText // a custom name shows as typed, markup and all
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12

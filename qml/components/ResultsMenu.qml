@@ -30,14 +30,16 @@ IconButton {
 
     Menu {
         id: menu
-        MenuItem {
+        SymbolMenuItem {
             objectName: "exportItem"
             text: Texts.t("Export", "Экспорт")
+            symbol: "square.and.arrow.up"
             onTriggered: button.viewModel.exportSession()
         }
-        MenuItem {
+        SymbolMenuItem {
             objectName: "adjustTimeItem"
             text: Texts.t("Adjust time", "Изменить время")
+            symbol: "clock.arrow.2.circlepath"
             onTriggered: button.adjustTime()
         }
     }

@@ -6,6 +6,7 @@ import Dormivox
 Column {
     id: gauge
     property real score
+    property string formattedScore // as the rest of the screen rounds it ("%.0f"), made in C++
     property real maxScore: 100
     property string title
     property string unit
@@ -38,7 +39,7 @@ Column {
             Text {
                 objectName: "gaugeValue"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Number(gauge.score).toFixed(0)
+                text: gauge.formattedScore
                 font.pixelSize: 28
                 font.bold: true
                 color: Theme.text

@@ -67,6 +67,7 @@ SubPage {
             required property string line
             width: ListView.view.width
             text: line
+            textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             font.family: "monospace"
             font.pixelSize: 10

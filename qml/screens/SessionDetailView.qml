@@ -119,9 +119,7 @@ Rectangle {
                     color: Theme.secondaryText
                 }
             }
-            Column {
-                width: parent.width
-                spacing: Theme.smallSpacing
+            DetailCard {
                 SectionHeading { text: Texts.t("How did you sleep?", "Как вы выспались?") }
                 StarRatingView {
                     objectName: "restRating"

@@ -251,8 +251,9 @@ void AudioFileBrowser::tick() {
         setProgress(duration > 0 ? player_->currentTime() / duration : 0);
         return;
     }
-    if (player_->currentTime() >= duration - kEndSlackSeconds)
-        stopPlayback();
+    // Only the file's end stops this player, and a player that has finished goes back to its start,
+    // so a time near the end cannot tell that it ended.
+    stopPlayback();
 }
 
 void AudioFileBrowser::stopPlayback() {

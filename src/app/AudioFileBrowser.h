@@ -74,7 +74,6 @@ public:
     Q_INVOKABLE void deleteAllAudio();
 
     static constexpr double kTickSeconds = 0.1;
-    static constexpr double kEndSlackSeconds = 0.2;
 
 signals:
     void listingChanged();

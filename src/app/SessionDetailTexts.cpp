@@ -125,6 +125,8 @@ double SessionDetailTexts::breathFlowScore() const {
     return s ? s->breathFlowScore() : 0;
 }
 
+QString SessionDetailTexts::formattedBreathFlowScore() const { return fixedDecimal(breathFlowScore(), 0); }
+
 bool SessionDetailTexts::breathFlowStable() const { return ResultsFormat::isBreathFlowStable(float(breathFlowScore())); }
 
 QString SessionDetailTexts::formattedBdi() const {

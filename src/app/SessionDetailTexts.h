@@ -48,6 +48,7 @@ class SessionDetailTexts : public QObject {
     Q_PROPERTY(QString formattedSnoreScore READ formattedSnoreScore NOTIFY changed FINAL)
     Q_PROPERTY(QString snoreScoreColor READ snoreScoreColor NOTIFY changed FINAL)
     Q_PROPERTY(double breathFlowScore READ breathFlowScore NOTIFY changed FINAL)
+    Q_PROPERTY(QString formattedBreathFlowScore READ formattedBreathFlowScore NOTIFY changed FINAL)
     Q_PROPERTY(bool breathFlowStable READ breathFlowStable NOTIFY changed FINAL)
     Q_PROPERTY(QString formattedBdi READ formattedBdi NOTIFY changed FINAL)
     Q_PROPERTY(bool bdiElevated READ bdiElevated NOTIFY changed FINAL)
@@ -77,6 +78,7 @@ public:
     QString formattedSnoreScore() const;
     QString snoreScoreColor() const;
     double breathFlowScore() const;
+    QString formattedBreathFlowScore() const;
     bool breathFlowStable() const;
     QString formattedBdi() const;
     bool bdiElevated() const;

@@ -1,6 +1,7 @@
 #include "services/NightChart.h"
 #include "models/Localization.h"
 #include "platform/AtomicFile.h"
+#include "services/DecimalFormat.h"
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,12 +51,12 @@ struct Layout {
 
 QString scoreTitle(const SleepSession& s) {
     return QStringLiteral("Snore Score %1   ·   BreathFlow %2%   ·   BDI %3%4   ·   %5 %6")
-        .arg(QString::asprintf("%.0f", double(s.snoreScore())))
-        .arg(QString::asprintf("%.0f", double(s.breathFlowScore())))
-        .arg(QString::asprintf("%.1f", double(s.bdi())))
+        .arg(fixedDecimal(s.snoreScore(), 0))
+        .arg(fixedDecimal(s.breathFlowScore(), 0))
+        .arg(fixedDecimal(s.bdi(), 1))
         .arg(localized("/hr", "/час"))
         .arg(localized("Sleep quality", "Качество сна"))
-        .arg(QString::asprintf("%.0f", double(s.sleepQuality())));
+        .arg(fixedDecimal(s.sleepQuality(), 0));
 }
 
 QString subtitle(const SleepSession& s) {

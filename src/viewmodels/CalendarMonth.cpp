@@ -1,4 +1,5 @@
 #include "viewmodels/CalendarMonth.h"
+#include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "viewmodels/MonthTitle.h"
 #include <algorithm>
@@ -38,6 +39,8 @@ HeatColor heatColorForScore(std::optional<float> highestScore) {
 
 CalendarMonth::CalendarMonth(Scheduler& clock, QObject* parent)
     : QObject(parent), clock_(clock), currentMonth_(clock.now().toLocalTime().date()) {
+    connect(this, &CalendarMonth::currentMonthChanged, this, &CalendarMonth::textsChanged);
+    connect(&AppSettings::shared(), &AppSettings::languageChanged, this, &CalendarMonth::textsChanged);
     watchMidnight();
 }
 

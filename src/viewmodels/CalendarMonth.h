@@ -29,9 +29,9 @@ class CalendarMonth : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CalendarMonth)
     Q_PROPERTY(QDate currentMonth READ currentMonth NOTIFY currentMonthChanged FINAL)
-    Q_PROPERTY(QString monthYearString READ monthYearString NOTIFY currentMonthChanged FINAL)
+    Q_PROPERTY(QString monthYearString READ monthYearString NOTIFY textsChanged FINAL)
     Q_PROPERTY(QVariantList daysInMonth READ daysInMonthVariant NOTIFY currentMonthChanged FINAL)
-    Q_PROPERTY(QStringList daysOfWeek READ daysOfWeek CONSTANT FINAL)
+    Q_PROPERTY(QStringList daysOfWeek READ daysOfWeek NOTIFY textsChanged FINAL)
     Q_PROPERTY(QDate today READ today NOTIFY todayChanged FINAL)
 
 public:
@@ -55,6 +55,8 @@ public:
 
 signals:
     void currentMonthChanged();
+    /// The title or the weekday headers changed: another month, or another language.
+    void textsChanged();
     /// The local day turned (the screen may stay open across midnight).
     void todayChanged();
 

@@ -1,12 +1,13 @@
 #include "viewmodels/SettingsFormat.h"
 #include "models/Localization.h"
+#include "services/DecimalFormat.h"
 #include <algorithm>
 #include <cmath>
 
 namespace SettingsFormat {
 
 QString storageUsed(double mb) {
-    return mb >= 1024 ? QString::asprintf("%.2f GB", mb / 1024) : QString::asprintf("%.1f MB", mb);
+    return mb >= 1024 ? fixedDecimal(mb / 1024, 2) + QStringLiteral(" GB") : fixedDecimal(mb, 1) + QStringLiteral(" MB");
 }
 
 QString storageLimitLabel(int mb) {
@@ -31,7 +32,7 @@ bool storageAlmostFull(double usedMB, int limitMB) {
     return limitMB >= 1 && limitMB - usedMB < 100;
 }
 
-QString bmi(double value) { return QString::asprintf("%.1f", value); }
+QString bmi(double value) { return fixedDecimal(value, 1); }
 
 QString dimDelay(int seconds) {
     return localized("Screen dim delay", "Гашение экрана") + QStringLiteral(": ") +
@@ -43,9 +44,9 @@ QString duration(double seconds) {
     return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
 }
 
-QString fileSize(double mb) { return QString::asprintf("%.2f MB", mb); }
+QString fileSize(double mb) { return fixedDecimal(mb, 2) + QStringLiteral(" MB"); }
 
-QString totalSize(double mb) { return QString::asprintf("%.1f MB", mb); }
+QString totalSize(double mb) { return fixedDecimal(mb, 1) + QStringLiteral(" MB"); }
 
 QString folderCaption(qint64 fileCount, double mb) {
     return QString::number(fileCount) + QLatin1Char(' ') + localized("files", "файлов") +

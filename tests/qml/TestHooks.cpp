@@ -333,7 +333,7 @@ void TestHooks::setPlayerTime(int index, double seconds) { player(index).current
 void TestHooks::finishPlayer(int index) {
     auto& state = player(index);
     state.playing = false;
-    state.currentTime = state.duration;
+    state.currentTime = 0; // as the system's player does at a file's end
 }
 QString TestHooks::temporaryPath(const QString& name) const {
     return QDir(documentsDirectory()).filePath(name);

@@ -160,14 +160,37 @@ TestCase {
         }, 1000)
         compare(RecordViewModel.selectedRemedyIDs.length, 0)
     }
+    // Markup in a custom name is text: the tile draws every character as typed.
+    function test_customNameIsDrawnAsTyped() {
+        const name = "<i>Tea</i>"
+        catalog.addCustom(true, name, "cup.and.saucer.fill")
+        const screen = openScreen()
+        screen.factorsSheet.open()
+        shown(screen.factorsSheet)
+        const labels = []
+        collectLabelItems(screen.factorsSheet.contentItem, labels)
+        const label = labels.find(l => l.text === name)
+        verify(label !== undefined, "no tile for the custom name")
+        metrics.font = label.font
+        metrics.text = name
+        verify(Math.abs(label.implicitWidth - metrics.advanceWidth) < 2,
+               "drawn " + label.implicitWidth + " px wide, the typed text is " + metrics.advanceWidth)
+    }
+    TextMetrics { id: metrics }
+    FactorsCatalog { id: catalog }
     function collectLabels(root, into) {
+        const items = []
+        collectLabelItems(root, items)
+        items.forEach(l => into.push(l.text))
+    }
+    function collectLabelItems(root, into) {
         if (!root) return
         if (root.objectName && root.objectName.startsWith("remedyTile_") && root.objectName.endsWith("Label"))
-            into.push(root.text)
+            into.push(root)
         const kids = root.children || []
         for (let i = 0; i < kids.length; ++i)
-            collectLabels(kids[i], into)
-        if (root.contentItem && root.contentItem !== root) collectLabels(root.contentItem, into)
+            collectLabelItems(kids[i], into)
+        if (root.contentItem && root.contentItem !== root) collectLabelItems(root.contentItem, into)
     }
 
     function test_sleepSoundSetsTheDelayAndTheNote() {

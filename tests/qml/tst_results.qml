@@ -121,14 +121,18 @@ TestCase {
     }
 
     function test_breathFlow_data() {
-        return [ { tag: "90 is stable", score: 90, verdict: "Stable" },
-                 { tag: "89.9 is not", score: 89.9, verdict: "Unstable" } ]
+        // The ring rounds as the rest of the screen does: a half to the even neighbour.
+        return [ { tag: "90 is stable", score: 90, verdict: "Stable", shown: "90" },
+                 { tag: "89.9 is not", score: 89.9, verdict: "Unstable", shown: "90" },
+                 { tag: "62.5", score: 62.5, verdict: "Unstable", shown: "62" },
+                 { tag: "63.5", score: 63.5, verdict: "Unstable", shown: "64" } ]
     }
     function test_breathFlow(data) {
         const id = freshNight(41)
         TestHooks.setNightValue(id, "breathFlowScore", data.score)
         const view = open(id)
         compare(findByName(view, "breathFlowVerdict").text, data.verdict)
+        compare(findByName(view, "gaugeValue").text, data.shown)
     }
 
     function test_factorChips_data() {

@@ -64,6 +64,10 @@ TestCase {
         verify(shown !== null)
         tryVerify(() => shown.visible, 1000)
         verify(!findByName(window.contentItem, "splashScreen").visible)
+        // The style would put button texts in capitals; the window keeps them as written.
+        const button = findByName(window.content, data.completed ? "startButton" : "getStartedButton")
+        verify(button !== null)
+        compare(button.font.capitalization, Font.MixedCase)
     }
 
     function test_onboardingCompletionShowsTabs() {

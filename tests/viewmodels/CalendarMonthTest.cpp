@@ -68,6 +68,19 @@ TEST(CalendarMonth, StartsAtTodayAndMovesByMonthsClampingTheDay) {
     EXPECT_EQ(calendar.daysInMonth().size(), 31u + 6u); // December 2024 starts on Sunday
 }
 
+// The history's tab stays alive, so its headers follow a language switch made elsewhere.
+TEST(CalendarMonth, WeekdayHeadersFollowTheLanguage) {
+    LanguageScope russian("ru");
+    ManualScheduler clock(at(2025, 1, 31, 10));
+    CalendarMonth calendar(clock);
+    QSignalSpy texts(&calendar, &CalendarMonth::textsChanged);
+    AppSettings::shared().setAppLanguage(QStringLiteral("en"));
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(calendar.property("daysOfWeek").toStringList().first(), "Mo");
+    calendar.changeMonth(1);
+    EXPECT_EQ(texts.count(), 2);
+}
+
 // A history left open overnight marks the new day as today in the morning.
 TEST(CalendarMonth, TodayTurnsAtLocalMidnight) {
     ManualScheduler clock(QDateTime(QDate(2025, 3, 12), QTime(23, 59, 30)));

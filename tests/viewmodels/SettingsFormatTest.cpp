@@ -11,6 +11,17 @@ TEST(SettingsFormat, StorageUsedSwitchesToGigabytesAt1024) {
     EXPECT_EQ(sf::storageUsed(1950), "1.90 GB");
 }
 
+// Exact binary halves round to the even neighbour, as printf does.
+TEST(SettingsFormat, HalvesRoundAsPrintfDoes) {
+    EXPECT_EQ(sf::storageUsed(0.25), "0.2 MB");
+    EXPECT_EQ(sf::storageUsed(0.75), "0.8 MB");
+    EXPECT_EQ(sf::storageUsed(1024 * 1.125), "1.12 GB");
+    EXPECT_EQ(sf::fileSize(0.125), "0.12 MB");
+    EXPECT_EQ(sf::totalSize(0.25), "0.2 MB");
+    EXPECT_EQ(sf::bmi(24.25), "24.2");
+    EXPECT_EQ(sf::bmi(24.75), "24.8");
+}
+
 TEST(SettingsFormat, StorageLimitLabelsKeepRussianUnitsInBothLanguages) {
     for (const char* language : {"en", "ru"}) {
         LanguageScope scope(QString::fromLatin1(language));
