@@ -13,8 +13,9 @@ ColumnLayout {
     function step(index) {
         if (index < 0 || index >= periods.count)
             return
-        picked(index)
+        // Focus first: the key that has it stops being a Tab stop once another period is chosen.
         periods.itemAt(index).key.forceActiveFocus(Qt.TabFocusReason)
+        picked(index)
     }
     spacing: 4
 
