@@ -20,7 +20,7 @@ Rectangle {
         spacing: 8
         Icon {
             name: "info.circle.fill"
-            size: 13
+            size: 12 // caption size, as the text beside it is the smallest caption
             color: Theme.systemColor("yellow")
         }
         Label {

@@ -18,6 +18,7 @@ Rectangle {
         objectName: "liveWaveformBars"
         anchors.fill: parent
         anchors.margins: 1
+        clipRadius: live.radius - 1 // inside the outline
         samples: live.samples
         barColor: Theme.systemColor(live.isActive ? "cyan" : "gray")
         animated: true

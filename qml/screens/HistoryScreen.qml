@@ -33,26 +33,24 @@ ScreenPage {
             calendarLoader.item.refresh()
     }
 
-    toolbar: [
-        IconButton {
-            objectName: "calendarToggle"
-            symbol: history.showCalendarView ? "list.bullet" : "calendar"
-            text: history.showCalendarView ? Texts.t("List", "Список") : Texts.t("Calendar", "Календарь")
-            onClicked: history.showCalendarView = !history.showCalendarView
-        },
-        IconButton {
-            id: menuButton
-            objectName: "historyMenuButton"
-            symbol: "ellipsis.circle"
-            text: Texts.t("More actions", "Другие действия")
-            onClicked: historyMenu.popup(this, 0, height)
-            HistoryMenu {
-                id: historyMenu
-                viewModel: history
-                onExportRequested: csvShare.open(menuButton)
-            }
+    leadingToolbar: IconButton {
+        objectName: "calendarToggle"
+        symbol: history.showCalendarView ? "list.bullet" : "calendar"
+        text: history.showCalendarView ? Texts.t("List", "Список") : Texts.t("Calendar", "Календарь")
+        onClicked: history.showCalendarView = !history.showCalendarView
+    }
+    toolbar: IconButton {
+        id: menuButton
+        objectName: "historyMenuButton"
+        symbol: "ellipsis.circle"
+        text: Texts.t("More actions", "Другие действия")
+        onClicked: historyMenu.popup(this, 0, height)
+        HistoryMenu {
+            id: historyMenu
+            viewModel: history
+            onExportRequested: csvShare.open(menuButton)
         }
-    ]
+    }
 
     EmptyStateView {
         objectName: "historyEmpty"

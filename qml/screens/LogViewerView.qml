@@ -18,6 +18,8 @@ SubPage {
         onLogTextChanged: if (page.autoScroll) Qt.callLater(lines.positionViewAtEnd)
     }
     Component.onCompleted: viewer.refresh()
+    // The page stays open under other tabs; coming back shows what was logged meanwhile.
+    onVisibleChanged: if (visible) viewer.refresh()
 
     toolbar: IconButton {
         id: menuButton
@@ -29,19 +31,23 @@ SubPage {
     Menu {
         id: menu
         objectName: "logMenu"
-        MenuItem {
+        SymbolMenuItem {
             objectName: "logRefresh"
             text: Texts.t("Refresh", "Обновить")
+            symbol: "arrow.clockwise"
             onTriggered: viewer.refresh()
         }
-        MenuItem {
+        SymbolMenuItem {
             objectName: "logClear"
             text: Texts.t("Clear", "Очистить")
+            symbol: "trash"
+            destructive: true
             onTriggered: viewer.clear()
         }
-        MenuItem {
+        SymbolMenuItem {
             objectName: "logShare"
             text: Texts.t("Share", "Поделиться")
+            symbol: "square.and.arrow.up"
             onTriggered: if (share.item) share.item.open(menuButton)
         }
     }

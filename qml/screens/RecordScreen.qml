@@ -8,6 +8,7 @@ ScreenPage {
     id: screen
     objectName: "recordScreen"
     title: Texts.t("Record", "Запись")
+    inlineTitle: true
     readonly property string state: RecordViewModel.sessionStateName
     readonly property alias factorsSheet: factorsSheet
     readonly property alias soundscapeSheet: soundscapeSheet

@@ -2,6 +2,7 @@
 #include "models/AppSettings.h"
 #include "models/DecimalEntry.h"
 #include "models/Localization.h"
+#include "viewmodels/SettingsFormat.h"
 
 BodyData::BodyData(QObject* parent) : QObject(parent) {
     connect(&AppSettings::shared(), &AppSettings::changed, this, &BodyData::changed);
@@ -34,7 +35,7 @@ QString BodyData::formattedBMI() const {
     const auto bmi = AppSettings::shared().bmi();
     if (!bmi)
         return {};
-    return localized("BMI", "ИМТ") + QStringLiteral(": ") + QString::number(*bmi, 'f', 1);
+    return localized("BMI", "ИМТ") + QStringLiteral(": ") + SettingsFormat::bmi(*bmi);
 }
 
 bool BodyData::overweight() const {

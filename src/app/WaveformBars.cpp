@@ -2,6 +2,7 @@
 #include "app/RecordRules.h"
 #include <QJSValue>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSequentialIterable>
 #include <algorithm>
 
@@ -39,6 +40,11 @@ QRectF WaveformBars::barRect(int index) const {
 }
 
 void WaveformBars::paint(QPainter* painter) {
+    if (clipRadius_ > 0) {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0, 0, width(), height()), clipRadius_, clipRadius_);
+        painter->setClipPath(frame);
+    }
     if (backgroundColor_.alpha() > 0)
         painter->fillRect(QRectF(0, 0, width(), height()), backgroundColor_);
     painter->setPen(Qt::NoPen);

@@ -20,6 +20,8 @@ class WaveformBars : public QQuickPaintedItem {
     /// Where bar i starts (i × slotWidth) and how wide it is; animated from QML when the count changes.
     Q_PROPERTY(double slotWidth MEMBER slotWidth_ NOTIFY lookChanged FINAL)
     Q_PROPERTY(double barWidth MEMBER barWidth_ NOTIFY lookChanged FINAL)
+    /// Corner radius the bars are clipped to (an item's own clip is square); 0 clips nothing.
+    Q_PROPERTY(double clipRadius MEMBER clipRadius_ NOTIFY lookChanged FINAL)
 
 public:
     explicit WaveformBars(QQuickItem* parent = nullptr);
@@ -44,4 +46,5 @@ private:
     QColor backgroundColor_ = Qt::transparent;
     double slotWidth_ = 1;
     double barWidth_ = 1;
+    double clipRadius_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/AudioFiles.h"
 #include "platform/AudioInput.h"
 #include "platform/Scheduler.h"
+#include "services/DecimalFormat.h"
 #include "services/ExportService.h"
 #include "services/SnoreDetectionEngine.h"
 #include "services/SnoringClassifier.h"
@@ -289,16 +290,16 @@ private:
             engine_->classifySegment(std::span<const float>(samples), engine_->currentEvidence());
         QString confidence, topLabel, topConfidence;
         if (classifier_) {
-            confidence = QString::asprintf("%.3f", double(classifier_->reading().lastSnoreConfidence));
+            confidence = printfText("%.3f", double(classifier_->reading().lastSnoreConfidence));
             topLabel = classifier_->topLabel();
-            topConfidence = QString::asprintf("%.3f", double(classifier_->topConfidence()));
+            topConfidence = printfText("%.3f", double(classifier_->topConfidence()));
         }
         // One pass over the pattern: a "%2" in the file's name must stay as it is.
         out(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
                 .arg(csvField(path_), QString::number(index_),
                      QString::number(double(index_) * double(segmentLength_) / rate_, 'f', 3),
                      rawValue(verdict.snoreLevel), rawValue(verdict.breathLabel),
-                     QString::asprintf("%.1f", double(verdict.energydB)), confidence, csvField(topLabel),
+                     printfText("%.1f", double(verdict.energydB)), confidence, csvField(topLabel),
                      topConfidence));
         ++index_;
     }

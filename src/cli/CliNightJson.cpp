@@ -1,7 +1,9 @@
 #include "cli/CliNightJson.h"
+#include "services/DecimalFormat.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <cmath>
 
 namespace cli {
 
@@ -14,7 +16,9 @@ QJsonValue isoDate(const std::optional<QDateTime>& date) {
 
 // Scores are 32-bit floats; going through their shortest text keeps 23.6 from printing as
 // 23.600000381469727.
-double cleanFloat(float value) { return QString::number(value).toDouble(); }
+double cleanFloat(float value) {
+    return std::isfinite(value) ? QByteArray::fromStdString(jsonNumber(value)).toDouble() : double(value);
+}
 
 template <typename E> QJsonObject zeroCounts() {
     QJsonObject counts;

@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "models/AppLogger.h"
 #include "models/AppSettings.h"
+#include "services/DecimalFormat.h"
 #include "services/ExportService.h"
 #include "services/NightReportPdf.h"
 #include "services/SessionAudioStorage.h"
@@ -104,9 +105,9 @@ QString listLine(const SleepSession& s) {
         .arg(s.idString())
         .arg(s.startDate().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
         .arg(s.formattedDuration(), -10)
-        .arg(QString::asprintf("%6.0f", double(s.snoreScore())))
-        .arg(QString::asprintf("%9.0f%%", double(s.breathFlowScore())))
-        .arg(QString::asprintf("%5.1f", double(s.bdi())))
+        .arg(printfText("%6.0f", double(s.snoreScore())))
+        .arg(printfText("%9.0f%%", double(s.breathFlowScore())))
+        .arg(printfText("%5.1f", double(s.bdi())))
         .arg(s.recordingMode());
 }
 

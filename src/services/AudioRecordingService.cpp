@@ -3,6 +3,7 @@
 #include "models/AppLogger.h"
 #include "platform/AudioInputMicrophone.h"
 #include "platform/Scheduler.h"
+#include "services/DecimalFormat.h"
 #include "services/SoundClassifierReading.h"
 #include "platform/ThreadWakeUp.h"
 #include <QDir>
@@ -93,7 +94,7 @@ void AudioRecordingService::pauseRecording() {
     setRecording(true, true);
     pauseStartMs_ = scheduler_.nowMs();
     stopTimer();
-    logger_.info(QStringLiteral("Recording paused at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
+    logger_.info(QStringLiteral("Recording paused at elapsed=%1s").arg(printfText("%.0f", elapsedTime_)));
 }
 
 void AudioRecordingService::resumeRecording() {
@@ -106,7 +107,7 @@ void AudioRecordingService::resumeRecording() {
         pauseAccumulatorMs_ += scheduler_.nowMs() - *pauseStartMs_;
     pauseStartMs_.reset();
     startTimer();
-    logger_.info(QStringLiteral("Recording resumed at elapsed=%1s").arg(QString::asprintf("%.0f", elapsedTime_)));
+    logger_.info(QStringLiteral("Recording resumed at elapsed=%1s").arg(printfText("%.0f", elapsedTime_)));
 }
 
 std::optional<QString> AudioRecordingService::stopRecording() {

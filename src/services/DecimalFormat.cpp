@@ -1,5 +1,8 @@
 #include "services/DecimalFormat.h"
+#include <cstdarg>
+#include <cstdio>
 #include <charconv>
+#include <locale.h>
 #include <cmath>
 #include <cstdlib>
 
@@ -73,4 +76,27 @@ QString fixedDecimal(double value, int digits) {
     char buffer[400]; // the longest double in fixed point with a few decimals
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+QString printfText(const char* format, ...) {
+    // uselocale is per thread, so no other thread's formatting sees the C locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = uselocale(cLocale);
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char small[256];
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    QByteArray text;
+    if (length >= int(sizeof small)) {
+        text.resize(length); // QByteArray keeps room for the terminating NUL
+        std::vsnprintf(text.data(), std::size_t(length) + 1, format, again);
+    } else if (length > 0) {
+        text = QByteArray(small, length);
+    }
+    va_end(again);
+    uselocale(previous);
+    return QString::fromUtf8(text);
 }

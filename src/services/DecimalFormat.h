@@ -19,3 +19,8 @@ std::string jsonNumber(double value);
 /// Fixed point with `digits` decimals, as C's "%.1f" / "%.0f" in the C locale (exact halves of
 /// the binary value round to even); "nan"/"inf" for values that are not finite.
 QString fixedDecimal(double value, int digits);
+
+/// C's printf in the C locale, for texts whose formats are printf patterns ("%.1f", "%6.0f"):
+/// QString::asprintf rounds exact halves away from zero, and the process's own printf may write a
+/// decimal comma. Strings (%s) are UTF-8.
+QString printfText(const char* format, ...) __attribute__((format(printf, 1, 2)));

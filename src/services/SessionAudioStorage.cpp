@@ -3,6 +3,7 @@
 #include "models/AppPaths.h"
 #include "platform/AacFileWriter.h"
 #include "platform/AudioFiles.h"
+#include "services/DecimalFormat.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,7 +93,7 @@ std::optional<QString> SessionAudioStorage::saveAudioClipFromBuffer(const float*
         logger_.info(QStringLiteral("Saved clip: %1, samples=%2, duration=%3s")
                          .arg(*fileName)
                          .arg(count)
-                         .arg(QString::asprintf("%.1f", double(count) / sampleRate)));
+                         .arg(printfText("%.1f", double(count) / sampleRate)));
         return relativeClipPath(night, *fileName);
     }
     logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);

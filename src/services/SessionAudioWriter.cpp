@@ -2,6 +2,7 @@
 #include "models/AppLogger.h"
 #include "platform/AacFileWriter.h"
 #include "platform/ThreadWakeUp.h"
+#include "services/DecimalFormat.h"
 #include <QDir>
 #include <QRegularExpression>
 
@@ -206,7 +207,7 @@ void SessionAudioWriter::report(Ticket ticket, const QString& relativePath, cons
         logger_.info(QStringLiteral("Saved clip: %1, samples=%2, duration=%3s")
                          .arg(relativePath.section(QLatin1Char('/'), -1))
                          .arg(samples)
-                         .arg(QString::asprintf("%.1f", double(samples) / sampleRate)));
+                         .arg(printfText("%.1f", double(samples) / sampleRate)));
     else
         logger_.error(QStringLiteral("Error saving clip from buffer: ") + error);
     {

@@ -3,6 +3,7 @@
 #include "dsp/FormFactor.h"
 #include "dsp/Levels.h"
 #include "dsp/RhythmScore.h"
+#include "services/DecimalFormat.h"
 #include "services/SnoringClassifier.h"
 #include "services/SoundClassifierService.h"
 #include <algorithm>
@@ -55,12 +56,12 @@ constexpr float kLowBreathingRatio = 0.1f, kReducedBreathingRatio = 0.3f;
 QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const ClassifierEvidence& e) {
     switch (rule) {
     case HeuristicRule::fusion:
-        return QString::asprintf("apple+heuristic(%.0f%%)", double(e.confidence * 100.0f));
+        return printfText("apple+heuristic(%.0f%%)", double(e.confidence * 100.0f));
     case HeuristicRule::primaryBand:
-        return QString::asprintf("heuristic_primary(pr=%.2f,ff=%.1f)", double(f.primaryRatio),
+        return printfText("heuristic_primary(pr=%.2f,ff=%.1f)", double(f.primaryRatio),
                                  double(f.formFactor));
     case HeuristicRule::rhythm:
-        return QString::asprintf("heuristic_rhythm(cr=%.2f,rh=%.2f)", double(f.combinedRatio()),
+        return printfText("heuristic_rhythm(cr=%.2f,rh=%.2f)", double(f.combinedRatio()),
                                  double(f.rhythmScore));
     case HeuristicRule::none:
         break;
@@ -69,21 +70,21 @@ QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const Classifie
 }
 
 QString snoreLine(const QString& reason, float dBFS, float spl, SnoreLevel level) {
-    return QString::asprintf("Classify: SNORE (%s) energy=%.1fdBFS, spl≈%.0fdB → ",
+    return printfText("Classify: SNORE (%s) energy=%.1fdBFS, spl≈%.0fdB → ",
                              reason.toUtf8().constData(), double(dBFS), double(spl)) +
            rawValue(level);
 }
 
 QString overruledLine(const QString& reason, const ClassifierEvidence& e, SensitivityLevel level,
                       float dBFS, float spl) {
-    return QString::asprintf("Classify: noise (heard %s(%.0f%%) at sensitivity %d, overrules %s) "
+    return printfText("Classify: noise (heard %s(%.0f%%) at sensitivity %d, overrules %s) "
                              "energy=%.1fdBFS, spl≈%.0fdB",
                              e.heard.toUtf8().constData(), double(e.heardConfidence) * 100.0,
                              rawValue(level), reason.toUtf8().constData(), double(dBFS), double(spl));
 }
 
 QString noiseLine(const SegmentFeatures& f, const ClassifierEvidence& e, float spl) {
-    return QString::asprintf("Classify: noise (apple=%.2f, primary=%.2f, form=%.2f, rhythm=%.2f, "
+    return printfText("Classify: noise (apple=%.2f, primary=%.2f, form=%.2f, rhythm=%.2f, "
                              "spl≈%.0f)",
                              double(e.confidence), double(f.primaryRatio), double(f.formFactor),
                              double(f.rhythmScore), double(spl));
@@ -211,7 +212,7 @@ SegmentClassification SnoreDetectionEngine::classifyByClassifier(const Classifie
                                                                  SegmentClassification result) {
     result.snoreLevel = classifySnoreLevelML(e.confidence, dBFS);
     updateHistory(dBFS);
-    const QString reason = QString::asprintf("apple_ml(%.0f%%)", double(e.confidence * 100.0f));
+    const QString reason = printfText("apple_ml(%.0f%%)", double(e.confidence * 100.0f));
     logger_.info(snoreLine(reason, dBFS, result.energydB, result.snoreLevel));
     return result;
 }

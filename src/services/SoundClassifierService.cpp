@@ -1,5 +1,6 @@
 #include "services/SoundClassifierService.h"
 #include "models/AppLogger.h"
+#include "services/DecimalFormat.h"
 #include "services/SnoringClassifier.h"
 #include <QStringList>
 #include <QTimer>
@@ -177,8 +178,8 @@ void SoundClassifierService::takeOver(const Condensed& c) {
     reading_.topConfidence = c.topConfidence;
     if (c.snoreConfidence > kLogThreshold)
         log().info(QStringLiteral("SoundClassifier: snore=%1, top=%2(%3)")
-                       .arg(QString::asprintf("%.2f", double(c.snoreConfidence)), c.topLabel,
-                            QString::asprintf("%.2f", double(c.topConfidence))));
+                       .arg(printfText("%.2f", double(c.snoreConfidence)), c.topLabel,
+                            printfText("%.2f", double(c.topConfidence))));
     emit readingChanged();
     emit resultTaken(c.snoreConfidence, c.topLabel, c.topConfidence);
 }

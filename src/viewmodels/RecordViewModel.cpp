@@ -1,5 +1,6 @@
 #include "viewmodels/RecordViewModel.h"
 #include "models/AppPaths.h"
+#include "services/DecimalFormat.h"
 #include <QDir>
 #include <QFile>
 #include <cmath>
@@ -11,8 +12,6 @@ constexpr double kCountdownFadeSeconds = 30.0;
 constexpr double kWakeSeconds = 5.0;
 constexpr double kWakeBrightness = 0.3;
 constexpr float kBreathingRate = 15;
-
-QString printfFormat(const char* format, double value) { return QString::asprintf(format, value); }
 } // namespace
 
 RecordViewModel::RecordViewModel(Collaborators collaborators, QObject* parent)
@@ -381,8 +380,8 @@ void RecordViewModel::processSegment(const SegmentClassification& verdict, Captu
                                                        verdict.energydB));
     c_.logger->info(QStringLiteral("Segment #%1: %2, energy=%3dB, elapsed=%4s")
                         .arg(segments_.size())
-                        .arg(rawValue(verdict.snoreLevel), printfFormat("%.1f", verdict.energydB),
-                             printfFormat("%.0f", at)));
+                        .arg(rawValue(verdict.snoreLevel), printfText("%.1f", verdict.energydB),
+                             printfText("%.0f", at)));
 
     const RecordingMode mode = currentRecordingMode();
     const bool snoring = isSnoring(verdict.snoreLevel);
@@ -470,7 +469,7 @@ void RecordViewModel::clipWritten(quint64 ticket, const QString& path, const QSt
         if (clip.episodeNumber > 0)
             c_.logger->info(QStringLiteral("Episode #%1 saved: duration=%2s")
                                 .arg(clip.episodeNumber)
-                                .arg(printfFormat("%.0f", clip.duration)));
+                                .arg(printfText("%.0f", clip.duration)));
         if (current)
             audioSamples_.push_back(sample);
         const bool stopped = !current || state_.kind == SessionState::Kind::finished ||
@@ -504,7 +503,7 @@ void RecordViewModel::adoptRecoveredEpisodes(const std::vector<RecoveredEpisode>
         (*night)->addAudioSample(std::make_shared<AudioSample>(episode.timestamp, episode.duration,
                                                                episode.relativePath, SnoreLevel::loud));
         c_.logger->info(QStringLiteral("Recovered unfinished episode: %1, duration=%2s")
-                            .arg(name, printfFormat("%.0f", episode.duration)));
+                            .arg(name, printfText("%.0f", episode.duration)));
         changed = *night;
     }
     if (changed)
@@ -550,9 +549,9 @@ void RecordViewModel::logSessionSaved(SleepSession& night) {
                                    "breathFlow=%4, sleepQuality=%5")
                         .arg(night.segments().size())
                         .arg(night.audioSamples().size())
-                        .arg(printfFormat("%.1f", night.snoreScore()),
-                             printfFormat("%.1f", night.breathFlowScore()),
-                             printfFormat("%.0f", night.sleepQuality())));
+                        .arg(printfText("%.1f", night.snoreScore()),
+                             printfText("%.1f", night.breathFlowScore()),
+                             printfText("%.0f", night.sleepQuality())));
 }
 
 void RecordViewModel::reportStorageProblem(const QString& problem, bool lostClip) {
@@ -610,7 +609,7 @@ void RecordViewModel::autoSaveSession() {
     c_.logger->info(QStringLiteral("Auto-saved session: segments=%1, audioSamples=%2, sleepQuality=%3")
                         .arg(night.segments().size())
                         .arg(night.audioSamples().size())
-                        .arg(printfFormat("%.0f", night.sleepQuality())));
+                        .arg(printfText("%.0f", night.sleepQuality())));
 }
 
 // Without the wait, files asked for just before the quit would be written, or cut off, after the

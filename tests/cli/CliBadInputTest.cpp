@@ -112,6 +112,34 @@ protected:
 
 // A file that cannot be read leaves nothing behind for the next: the rows of a recording are the
 // same whoever comes before it.
+// The listing shows the scores the report and the backup show: every digit of the stored float
+// in JSON, and exact halves rounded to even in the table, as the report rounds them.
+TEST_F(CliBadInput, ListShowsTheStoredScores) {
+    importNights({backupNight(kIdA, R"(, "snoreScore": 263.26398, "breathFlowScore": 72.11806, "bdi": 107.25)"),
+                  backupNight(kIdB, R"(, "snoreScore": 42.5, "breathFlowScore": 90.5, "bdi": 3.25)")});
+    const CliRun json = run({S("list"), S("--json")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonArray nights = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(nights.size(), 2);
+    for (const QJsonValue& night : nights) {
+        const QJsonObject o = night.toObject();
+        if (o.value(S("id")).toString() != S(kIdA))
+            continue;
+        EXPECT_EQ(o.value(S("snoreScore")).toDouble(), 263.26398);
+        EXPECT_EQ(o.value(S("breathFlowScore")).toDouble(), 72.11806);
+    }
+    const CliRun table = run({S("list")});
+    ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+    const auto row = [&](const char* id) {
+        const QStringList lines = table.out.split(QLatin1Char('\n'));
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(S(id)); });
+        // After the id, the date, the time and the two words of the duration.
+        return at == lines.end() ? QStringList() : at->split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(5, 3);
+    };
+    EXPECT_EQ(row(kIdA), (QStringList{S("263"), S("72%"), S("107.2")})) << table.out.toStdString();
+    EXPECT_EQ(row(kIdB), (QStringList{S("42"), S("90%"), S("3.2")})) << table.out.toStdString();
+}
+
 TEST_F(CliBadInput, ClassifyAfterAMissingOrBrokenFileGivesTheSameRows) {
     const QString wav = cli_.demoNight(S("n.wav"), 0.004, 0.5);
     writeAll(cli_.path(S("broken.wav")), QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16));

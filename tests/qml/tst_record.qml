@@ -67,6 +67,19 @@ TestCase {
         compare(view.barRect(0).width, 0)
         image = grabImage(view)
         verify(Util.sameColor(image.pixel(150, 40), "black"))
+
+        // Full-height bars stop at the rounded corners of their frame.
+        const loud = new Array(60).fill(1)
+        for (const radius of [0, 12]) {
+            const clipped = createTemporaryObject(waveform, stage, { samples: loud, clipRadius: radius })
+            image = grabImage(clipped)
+            const bar = clipped.barRect(0)
+            const corner = Qt.point(bar.x + 1, 1) // inside the first bar, outside a radius of 12
+            verify(Util.sameColor(image.pixel(bar.x + bar.width / 2, 40), Theme.systemColor("cyan")))
+            compare(Util.sameColor(image.pixel(corner.x, corner.y), Theme.systemColor("cyan")), radius === 0)
+            clipped.destroy() // the next one is grabbed where this one stands
+            wait(0)
+        }
     }
 
     function test_swipeFromTheKeyboard() {

@@ -2,6 +2,7 @@
 #include "ExportTestSupport.h"
 #include "services/DecimalFormat.h"
 #include "services/ExportService.h"
+#include <clocale>
 
 namespace {
 struct DecimalCase {
@@ -33,6 +34,21 @@ TEST(DecimalFormatTest, FixedIgnoresTheProcessLocale) {
     EXPECT_EQ(fixedDecimal(13.5, 0), QStringLiteral("14"));
     EXPECT_EQ(fixedDecimal(2.35, 1), QStringLiteral("2.4"));
     EXPECT_EQ(jsonNumber(std::nanf("")), "null");
+}
+
+// The log's and the CLI's printf patterns: halves to even, widths kept, a point whatever the
+// process's numeric locale says, and texts longer than the first buffer.
+TEST(DecimalFormatTest, PrintfTextIsCPrintfInTheCLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    // Where such a locale is installed, printf itself would write "12,5".
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(printfText("%.0f|%.1f|%.2f", 12.5, 6.25, 0.125), QStringLiteral("12|6.2|0.12"));
+    EXPECT_EQ(printfText("%6.0f|%5.1f|%9.0f%%", 42.5, 107.25, 90.5), QStringLiteral("    42|107.2|       90%"));
+    EXPECT_EQ(printfText("spl≈%.0fdB → %s", 43.4, "Громко"), QStringLiteral("spl≈43dB → Громко"));
+    const QString longText = printfText("%s%.1f", std::string(300, 'x').c_str(), 1.25);
+    EXPECT_EQ(longText, QString(300, QLatin1Char('x')) + QStringLiteral("1.2"));
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 class ExportServiceTest : public ExportTestBase {
