@@ -113,6 +113,7 @@ Column {
                 }
                 Pressable {
                     id: dayKey
+                    objectName: "dayKey"
                     visible: !cell.blank
                     // One Tab stop for the month; the arrow keys move between its days.
                     activeFocusOnTab: cell.index === heat.tabDay
@@ -120,7 +121,7 @@ Column {
                     Keys.onRightPressed: heat.focusDay(cell.index + 1)
                     Keys.onUpPressed: heat.focusDay(cell.index - 7)
                     Keys.onDownPressed: heat.focusDay(cell.index + 7)
-                    name: cell.blank ? "" : cell.modelData.toLocaleDateString(Qt.locale(Texts.english ? "en_US" : "ru_RU"), Locale.LongFormat)
+                    name: cell.blank ? "" : month.dayName(cell.modelData, Texts.english)
                     checkable: true
                     checked: cell.selected
                     onActivated: heat.viewModel.selectedDate = cell.modelData

@@ -2,6 +2,7 @@
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "viewmodels/MonthTitle.h"
+#include <QLocale>
 #include <algorithm>
 
 std::vector<QDate> monthGrid(const QDate& month) {
@@ -55,6 +56,12 @@ void CalendarMonth::watchMidnight() {
         emit todayChanged();
         watchMidnight();
     });
+}
+
+QString CalendarMonth::dayName(const QDate& date, bool english) {
+    const QLocale locale(english ? QLocale::English : QLocale::Russian,
+                         english ? QLocale::UnitedStates : QLocale::Russia);
+    return date.isValid() ? locale.toString(date, QLocale::LongFormat) : QString();
 }
 
 QString CalendarMonth::monthYearString() const {

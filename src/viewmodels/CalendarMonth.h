@@ -52,6 +52,9 @@ public:
     /// The day of the month of a cell's date. A date reaches QML as a script Date at midnight UTC,
     /// whose getDate() is the day before west of Greenwich; this one is the calendar day's own.
     Q_INVOKABLE static int dayOfMonth(const QDate& date) { return date.isValid() ? date.day() : 0; }
+    /// A cell's day in full ("Wednesday, March 12, 2025"), for assistive technology; made from the
+    /// calendar day for the same reason as dayOfMonth.
+    Q_INVOKABLE static QString dayName(const QDate& date, bool english);
 
 signals:
     void currentMonthChanged();

@@ -306,6 +306,9 @@ TestCase {
         mouseClick(toggle)
         mouseClick(toggle)
         compare(findByName(findByName(screen, "calendarView"), "calendarTitle").text, "Март 2025")
+        // A screen reader hears the cell's own day, also west of Greenwich.
+        const day = findByName(findByName(screen, "calendarView"), "calendarDay_12")
+        compare(findByName(day, "dayKey").name, Texts.english ? "Wednesday, March 12, 2025" : "среда, 12 марта 2025 г.")
     }
 
     function test_calendarKeepsNightsHiddenBySearch() {

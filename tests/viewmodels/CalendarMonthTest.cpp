@@ -81,6 +81,13 @@ TEST(CalendarMonth, WeekdayHeadersFollowTheLanguage) {
     EXPECT_EQ(texts.count(), 2);
 }
 
+// The day as the cell holds it, whatever the time zone: a QDate has no midnight to shift.
+TEST(CalendarMonth, DayNamesAreTheCellsOwnDay) {
+    EXPECT_EQ(CalendarMonth::dayName(QDate(2025, 3, 1), true), "Saturday, March 1, 2025");
+    EXPECT_EQ(CalendarMonth::dayName(QDate(2025, 3, 12), false), QString::fromUtf8("среда, 12 марта 2025 г."));
+    EXPECT_EQ(CalendarMonth::dayName(QDate(), true), "");
+}
+
 // A history left open overnight marks the new day as today in the morning.
 TEST(CalendarMonth, TodayTurnsAtLocalMidnight) {
     ManualScheduler clock(QDateTime(QDate(2025, 3, 12), QTime(23, 59, 30)));
