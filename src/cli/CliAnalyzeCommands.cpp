@@ -167,6 +167,9 @@ int analyzeOne(ModelContext& context, const QString& storePath, const QString& p
         return fail(path, notStoredWhole(result, storePath));
     if (result.damagedPackets > 0)
         fail(path, damagedAudioNote(result.damagedPackets));
+    if (!result.readError.isEmpty())
+        return fail(path, result.readError + QStringLiteral("; the night is stored up to there (%1)")
+                                                 .arg(night.formattedDuration()));
     if (result.interrupted)
         fail(path, QStringLiteral("interrupted; the night is stored up to where it got (%1)")
                        .arg(night.formattedDuration()));

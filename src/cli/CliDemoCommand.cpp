@@ -138,7 +138,13 @@ int runSleepSound(const QStringList& args) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const std::vector<float> loop = synthesizeSleepSound(id.toStdString(), [&] { return unit(engine); });
     QString error;
-    if (!writeCafFloat32(outputPath(target), loop.data(), loop.size(), kSynthSampleRate, &error))
+    const QString path = outputPath(target);
+    const auto scratch = scratchFor(path, &error);
+    if (!scratch)
+        return fail(target, error);
+    const QString made = scratch->filePath(QStringLiteral("loop.caf"));
+    if (!writeCafFloat32(made, loop.data(), loop.size(), kSynthSampleRate, &error) ||
+        !moveIntoPlace(made, path, &error))
         return fail(target, error);
     return 0;
 }

@@ -117,7 +117,13 @@ int runMain(int argcIn, char* argvIn[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(DORMIVOX_VERSION));
     QStringList args = QCoreApplication::arguments();
     args.erase(args.begin(), args.begin() + 2);
-    return command->run(args);
+    const int exitCode = command->run(args);
+    // What did not reach the standard output is a failure, even of a command that got that far.
+    if (const QString error = standardOutputError(); !error.isEmpty()) {
+        fail(QStringLiteral("-"), error);
+        return exitCode == 0 ? kExitFailure : exitCode;
+    }
+    return exitCode;
 }
 
 } // namespace cli

@@ -59,29 +59,22 @@ struct StoreCommand {
     ModelContext& context() { return store->mainContext(); }
 };
 
-/// Lets the export service write into a private folder, then moves the file into place, so a
-/// failed export never leaves a half-written target behind. The folder lies beside the target, so
-/// the move is one rename; a target written directly (standard output, a FIFO, a device) is fed
-/// from the temporary directory instead.
+/// Lets the export service write into a private folder, then moves the file into place.
 int exportTo(const QString& target, ModelContext& context,
              const std::function<std::optional<QString>(const ExportService&)>& produce) {
-    const bool direct = AtomicFile::writesDirectly(target);
-    if (!direct && QFileInfo(target).isDir())
-        return fail(target, QStringLiteral("is a directory"));
-    const QString base = direct ? QDir::tempPath() : QFileInfo(target).absolutePath();
-    QTemporaryDir scratch(base + QStringLiteral("/.dormivox-XXXXXX"));
-    if (!scratch.isValid())
-        return fail(target, QStringLiteral("cannot write here (") + scratch.errorString() + QLatin1Char(')'));
-    const ExportService service(AppSettings::shared(), &context, scratch.path());
+    QString error;
+    const auto scratch = scratchFor(target, &error);
+    if (!scratch)
+        return fail(target, error);
+    const ExportService service(AppSettings::shared(), &context, scratch->path());
     const ConsoleCapture reason;
     const std::optional<QString> written = produce(service);
     if (!written)
         return fail(target, reason.lastLine().isEmpty() ? QStringLiteral("the export failed")
                                                         : reason.lastLine());
-    QString error;
     if (!moveIntoPlace(*written, target, &error))
         return fail(target, error);
-    if (!direct) // the data itself may be on the standard output
+    if (!AtomicFile::writesDirectly(target)) // the data itself may be on the standard output
         out(target + QLatin1Char('\n'));
     // Lines of a successful export say what it had to leave out (a damaged night).
     for (const QString& line : reason.lines())
@@ -160,26 +153,40 @@ int runList(const QStringList& args) {
 }
 
 int runReport(const QStringList& args) {
-    StoreCommand c("report", "ID [--pdf -o FILE]",
-                   "Prints the report of one night, or writes it as a PDF for a doctor.", true);
+    StoreCommand c("report", "ID [-o FILE] [--pdf -o FILE]",
+                   "Prints the report of one night (or writes it to -o FILE), or writes it as a PDF "
+                   "for a doctor.", true);
     c.line.addOption({QStringLiteral("pdf"), QStringLiteral("Write the PDF report to -o FILE.")});
     c.addOutputOption();
     if (auto exit = c.line.parse(args, 1, 1))
         return *exit;
-    QString target;
-    if (c.line.isSet(QStringLiteral("pdf"))) {
+    const bool pdf = c.line.isSet(QStringLiteral("pdf"));
+    QString target = c.line.value(QStringLiteral("output"));
+    if (pdf) {
         if (auto exit = c.line.requireOutput(target))
             return *exit;
-        target = outputPath(target);
     }
+    if (!target.isEmpty())
+        target = outputPath(target);
     if (auto exit = c.open())
         return *exit;
     const SessionPtr session = findWholeSession(c.context(), c.line.positional().first());
     if (!session)
         return kExitFailure;
-    if (!target.isEmpty())
+    if (pdf)
         return writeReportPdf(*session, c.context(), target);
-    out(ExportService(AppSettings::shared()).generateSessionReport(*session) + QLatin1Char('\n'));
+    const QString report = ExportService(AppSettings::shared()).generateSessionReport(*session) + QLatin1Char('\n');
+    if (target.isEmpty()) {
+        out(report);
+        return 0;
+    }
+    QString error;
+    if (QFileInfo(target).isDir())
+        return fail(target, QStringLiteral("is a directory"));
+    if (!writeFileAtomically(target, report.toUtf8(), &error))
+        return fail(target, error);
+    if (!AtomicFile::writesDirectly(target)) // the report itself may be on the standard output
+        out(target + QLatin1Char('\n'));
     return 0;
 }
 

@@ -40,10 +40,22 @@ int usageError(const QString& command, const QString& reason) {
     return kExitUsage;
 }
 
+namespace {
+int stdoutErrno = 0;
+} // namespace
+
 void out(const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if ((std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) != std::size_t(bytes.size()) ||
+         std::fflush(stdout) != 0) &&
+        stdoutErrno == 0)
+        stdoutErrno = errno ? errno : EIO;
+}
+
+QString standardOutputError() {
+    if (stdoutErrno == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        stdoutErrno = errno ? errno : EIO;
+    return stdoutErrno ? QString::fromLocal8Bit(std::strerror(stdoutErrno)) : QString();
 }
 
 CommandLine::CommandLine(QString command, QString synopsis, QString description)
@@ -86,7 +98,12 @@ bool applyDataDirectory(const CommandLine& line, bool readOnly) {
         fail(QString(), QStringLiteral("no data directory on this system (use --data-dir)"));
         return false;
     }
-    const QString dir = QFileInfo(line.value(QStringLiteral("data-dir"))).absoluteFilePath();
+    const QString given = line.value(QStringLiteral("data-dir"));
+    if (given.isEmpty()) { // not the app's own data, which an empty path would fall back to
+        fail(QStringLiteral("--data-dir"), QStringLiteral("needs a folder"));
+        return false;
+    }
+    const QString dir = QFileInfo(given).absoluteFilePath();
     const QFileInfo info(dir);
     if (readOnly && info.exists() && !info.isDir()) {
         fail(dir, QStringLiteral("not a data directory"));
@@ -175,6 +192,21 @@ bool moveIntoPlace(const QString& source, const QString& target, QString* error)
         return false;
     QFile::remove(source);
     return true;
+}
+
+std::unique_ptr<QTemporaryDir> scratchFor(const QString& target, QString* error) {
+    const bool direct = AtomicFile::writesDirectly(target);
+    if (!direct && QFileInfo(target).isDir()) {
+        *error = QStringLiteral("is a directory");
+        return nullptr;
+    }
+    const QString base = direct ? QDir::tempPath() : QFileInfo(target).absolutePath();
+    auto scratch = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.dormivox-XXXXXX"));
+    if (!scratch->isValid()) {
+        *error = QStringLiteral("cannot write here (") + scratch->errorString() + QLatin1Char(')');
+        return nullptr;
+    }
+    return scratch;
 }
 
 QUuid parseNightId(const QString& text) {

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ int fail(const QString& subject, const QString& reason);
 int usageError(const QString& command, const QString& reason);
 /// Writes text to stdout as UTF-8, unchanged.
 void out(const QString& text);
+/// Why the standard output could not take all that was written to it (a full disk, a closed
+/// pipe); empty while it took everything.
+QString standardOutputError();
 
 /// A command's parser: its synopsis, --data-dir and --help, plus the command's own options.
 class CommandLine {
@@ -71,6 +75,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 /// through a temporary file; a target that is not a regular file is written directly. False with
 /// *error (the system's reason).
 bool moveIntoPlace(const QString& source, const QString& target, QString* error);
+/// A private folder to make a file in before moveIntoPlace, so a failure never leaves a
+/// half-written target and a writer that renames its own file into place never replaces a
+/// device, a pipe or a link: beside the target, so the move is one rename, or in the temporary
+/// directory for a target written directly. Null with *error when target is a folder or the
+/// folder cannot be made.
+std::unique_ptr<QTemporaryDir> scratchFor(const QString& target, QString* error);
 
 /// The night id in text: exactly one UUID (any case, braces optional), else a null id.
 QUuid parseNightId(const QString& text);

@@ -241,11 +241,10 @@ bool AudioFileReader::decodeMore() {
             finished_ = true;
             return false;
         }
-        if (rc != AVERROR(EAGAIN)) {
-            error_ = QStringLiteral("cannot decode audio: %1").arg(ffmpegError(rc));
-            finished_ = true;
-            return false;
-        }
+        // A frame that does not decode is skipped as a damaged packet is, as players do: the
+        // next packet is read, so the file is still read to its end.
+        if (rc != AVERROR(EAGAIN))
+            ++damagedPackets_;
         if (draining_) {
             finished_ = true;
             return false;
@@ -261,10 +260,8 @@ bool AudioFileReader::decodeMore() {
         if (packet_->stream_index == stream_) {
             const int sendRc = avcodec_send_packet(codec_, packet_);
             // A damaged packet is skipped, as players do; the rest of the file still plays.
-            if (sendRc == AVERROR_INVALIDDATA)
+            if (sendRc < 0 && sendRc != AVERROR(EAGAIN))
                 ++damagedPackets_;
-            else if (sendRc < 0 && sendRc != AVERROR(EAGAIN))
-                error_ = QStringLiteral("cannot decode audio: %1").arg(ffmpegError(sendRc));
         }
         av_packet_unref(packet_);
     }

@@ -175,9 +175,9 @@ void FileAudioInput::endOfFile() {
     ended_ = true;
     stopReadAhead(); // the reader is done with the file before its error is read
     damagedPackets_ = reader_.damagedPackets();
-    const QString failure = reader_.error();
-    if (!failure.isEmpty())
-        emit failed(failure);
+    readError_ = reader_.error();
+    if (!readError_.isEmpty())
+        emit failed(readError_);
     emit finished();
 }
 

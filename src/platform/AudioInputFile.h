@@ -49,6 +49,9 @@ public:
     std::int64_t framesDelivered() const { return sampleTime_.load(); }
     /// Damaged packets of the file that were skipped; known once finished() was emitted.
     int damagedPackets() const { return damagedPackets_; }
+    /// Why the file could not be read to its end (empty when it was); known once finished() was
+    /// emitted, as failed() says it.
+    const QString& readError() const { return readError_; }
     /// The file's length in seconds as its container states it (0 when unknown).
     double duration() const { return reader_.containerDuration(); }
     Mode mode() const { return mode_; }
@@ -94,4 +97,5 @@ private:
     std::mutex aheadMutex_;
     std::condition_variable aheadReady_, aheadSpace_;
     int damagedPackets_ = 0;
+    QString readError_;
 };

@@ -104,6 +104,8 @@ public:
     }
     /// Returns at once; a worker removes the folder.
     void deleteSessionAudio(const QUuid& sessionID) { storage_.deleteSessionAudioInBackground(sessionID); }
+    /// The same, done before it returns (a tool that ends right after).
+    void deleteSessionAudioNow(const QUuid& sessionID) { storage_.deleteSessionAudio(sessionID); }
     /// The night's clip and episode writer (its own worker thread).
     SessionAudioWriter& audioWriter() { return writer_; }
     double storageUsedMB() const { return storage_.storageUsedMB(); }

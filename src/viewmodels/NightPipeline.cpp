@@ -5,6 +5,7 @@
 #include "platform/AudioInputFile.h"
 #include "platform/Scheduler.h"
 #include "services/AudioRecordingService.h"
+#include "services/DecimalFormat.h"
 #include "services/SnoreDetectionEngine.h"
 #include "services/ReadAheadClassifier.h"
 #include "services/SnoringClassifier.h"
@@ -78,6 +79,8 @@ struct NightPipeline::Rig {
     SnoreDetectionEngine engine;
     FileAudioInput* input = nullptr;
     int damagedPackets = 0;
+    double recordedSeconds = 0;
+    QString readError;
     AudioRecordingService capture;
     CaptureAdapter captureAdapter;
     AnalyzerAdapter analyzer;
@@ -104,8 +107,17 @@ NightResult NightPipeline::analyzeFile(const QString& path, const NightOptions& 
     rig.capture.audioWriter().waitForIdle(); // the night is stored again with its last clips
     if (night.sessionState().kind != SessionState::Kind::finished)
         return failure(path + QStringLiteral(": the night could not be stored"));
+    // A header may promise more than the file holds (a copy cut short): what was read decides.
+    if (rig.recordedSeconds < kMinimumSeconds) {
+        const SessionPtr stored = night.currentSession();
+        context_.remove(stored);
+        context_.save();
+        rig.capture.deleteSessionAudioNow(stored->id());
+        return failure(path + QStringLiteral(": recording shorter than 5 seconds (%1 s could be read)")
+                                  .arg(printfText("%.1f", rig.recordedSeconds)));
+    }
     return {night.currentSession(), {}, interrupted, night.storageProblem(), night.lostClipCount(),
-            rig.damagedPackets};
+            rig.damagedPackets, rig.readError};
 }
 
 // Pumps the file through the night on its own clock; false when a stop was requested. The night
@@ -130,7 +142,9 @@ bool NightPipeline::replay(Rig& rig, double durationSeconds, const std::function
     }
     // The night ends where its audio ends.
     const double recorded = rig.input->framesDelivered() / rate;
+    rig.recordedSeconds = recorded;
     rig.damagedPackets = rig.input->damagedPackets();
+    rig.readError = rig.input->readError();
     rig.clock.setNow(rig.night.currentSession()->startDate().addMSecs(qint64(recorded * 1000)));
     return complete;
 }

@@ -30,6 +30,8 @@ struct NightResult {
     int lostClipCount = 0;
     /// Damaged packets of the recording that were skipped (the night is made of the rest).
     int damagedPackets = 0;
+    /// Why the recording could not be read to its end; the night is stored up to there.
+    QString readError;
 };
 
 class NightPipeline {

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -166,6 +167,20 @@ TEST_F(CliBadInput, DamagedAudioIsSkippedWithAWarning) {
         bytes[i] = char(0xAB);
     const QString damaged = cli_.path(S("damaged.m4a"));
     writeAll(damaged, bytes);
+    // Scattered bytes inside frames: some decode to errors rather than fail as packets.
+    QByteArray scattered = readAll(m4a);
+    std::mt19937 random(2);
+    for (int k = 0; k < 40; ++k) {
+        const qsizetype at = scattered.size() / 10 + qsizetype(random() % quint32(scattered.size() / 5));
+        for (int j = 0; j < 30; ++j)
+            scattered[at + j] = char(random() & 0xFF);
+    }
+    const QString sprinkled = cli_.path(S("sprinkled.m4a"));
+    writeAll(sprinkled, scattered);
+    const CliRun whole = run({S("analyze"), sprinkled, S("--json")});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const double minutes = QJsonDocument::fromJson(whole.out.toUtf8()).object().value(S("durationMinutes")).toDouble();
+    EXPECT_GT(minutes, 0.55) << "the night covers the recording to its end, less what was skipped";
 
     for (const QString& file : {m4a, damaged}) {
         for (const char* command : {"classify", "analyze"}) {
@@ -373,6 +388,42 @@ TEST_F(CliBadInput, OutputGoesIntoStandardOutputAndFifos) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// Every writer keeps what the target is: the loop's own file renames itself into place, which
+// must not replace a link or turn "-" into a file of that name; a report goes where -o says.
+TEST_F(CliBadInput, WritersKeepLinksAndStandardOutput) {
+    const CliRun toOut = run({S("sleep-sound"), S("waves"), S("-o"), S("-")});
+    EXPECT_EQ(toOut.exitCode, 0) << toOut.err.toStdString();
+    EXPECT_TRUE(toOut.out.startsWith(S("caff"))) << toOut.out.left(8).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cli_.path(S("-"))));
+
+    const QString real = cli_.path(S("real.caf")), link = cli_.path(S("link.caf"));
+    writeAll(real, "old");
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_EQ(run({S("sleep-sound"), S("waves"), S("-o"), link}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GT(QFileInfo(real).size(), 1'000'000);
+
+    importNights({backupNight(kIdA)});
+    const QString report = cli_.path(S("report.txt"));
+    const CliRun written = run({S("report"), S(kIdA), S("-o"), report});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_EQ(written.out, report + QLatin1Char('\n'));
+    EXPECT_EQ(QString::fromUtf8(readAll(report)), run({S("report"), S(kIdA)}).out);
+}
+
+// What does not fit on the standard output is a failure, not a short success.
+// (classify writes nothing but its rows, so the limit holds only for them.)
+TEST_F(CliBadInput, AFullStandardOutputFails) {
+    const QString night = cli_.demoNight(S("n.wav"), 0.01);
+    RunLimits full;
+    full.fileSizeLimit = 100;
+    full.standardOutputFile = cli_.path(S("out.csv"));
+    const CliRun r = cli_.run({S("classify"), night}, full);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(S("-: File too large"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(full.standardOutputFile).size(), 100);
 }
 
 // A disk that fills up during an export leaves the earlier file as it was; the reason is the

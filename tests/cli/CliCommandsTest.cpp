@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,10 +219,29 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
     const QString missing = cli.path(S("missing.wav"));
     const QString nowhere = cli.path(S("no/such/dir/out"));
     const QString unknownId = S("0E3B5C2A-1111-4222-8333-944455556666");
+    // A float WAV cut short: its sample count still promises 30 s, and 3 s are there.
+    const QString cut = cli.path(S("cut.wav"));
+    {
+        const auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+        const quint32 rate = 22050, promised = 30 * rate, present = 3 * rate;
+        QByteArray wav = "RIFF" + u32(4 + 24 + 12 + 8 + promised * 4) + "WAVE";
+        wav += "fmt " + u32(16) + u16(3) + u16(1) + u32(rate) + u32(rate * 4) + u16(4) + u16(32);
+        wav += "fact" + u32(4) + u32(promised);
+        wav += "data" + u32(promised * 4);
+        for (quint32 i = 0; i < present; ++i) {
+            const float sample = 0.1f * float(std::sin(i * 0.05));
+            wav += QByteArray(reinterpret_cast<const char*>(&sample), 4);
+        }
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+    }
     const std::vector<ErrorCase> cases{
         {"analyze missing file", {S("analyze"), missing}, missing, "no such file", 1},
         {"analyze non-audio", {S("analyze"), text.fileName()}, text.fileName(), "", 1},
         {"analyze under 5 s", {S("analyze"), tiny}, tiny, "shorter than 5 seconds", 1},
+        {"analyze cut short", {S("analyze"), cut}, cut, "shorter than 5 seconds (3.0 s could be read)", 1},
         {"analyze bad mode", {S("analyze"), night, S("--mode"), S("Loud")}, S("analyze"), "unknown mode", 2},
         {"classify missing file", {S("classify"), missing}, missing, "no such file", 1},
         {"report unknown id", {S("report"), unknownId}, unknownId, "no night with this id", 1},
@@ -240,6 +260,7 @@ TEST(CliErrors, EachFailureIsOneLineNamingTheFileAndStoresNothing) {
         {"sleep sound without id", {S("sleep-sound"), S("-o"), cli.path(S("s.caf"))}, S("sleep-sound"), "missing the sleep sound's ID", 2},
         {"sleep sound unwritable", {S("sleep-sound"), S("rain"), S("-o"), nowhere}, nowhere, "", 1},
         {"data dir is a file", {S("list"), S("--data-dir"), text.fileName()}, text.fileName(), "data directory", 1},
+        {"data dir empty", {S("list"), S("--data-dir"), S("")}, S("--data-dir"), "needs a folder", 1},
         {"unknown command", {S("snore")}, S("snore"), "unknown command", 2},
     };
     for (const ErrorCase& c : cases) {

@@ -28,6 +28,8 @@ void CliHarness::start(QProcess& process, const QStringList& args, const RunLimi
             ::_exit(126);
     });
     process.setWorkingDirectory(home_.path());
+    if (!limits.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(limits.standardOutputFile);
     process.start(QStringLiteral(DORMIVOX_CLI_PATH), args);
     process.closeWriteChannel();
 }

@@ -21,6 +21,8 @@ struct RunLimits {
     qint64 fileSizeLimit = 0;
     /// Run as the user "nobody" when the tests run as root, so that file permissions hold.
     bool unprivileged = false;
+    /// The standard output goes into this file instead of `out` (with fileSizeLimit, a full disk).
+    QString standardOutputFile;
 };
 
 class CliHarness {
