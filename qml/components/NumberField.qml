@@ -13,8 +13,12 @@ RowLayout {
     signal edited(real value)
     Layout.fillWidth: true
 
+    // As many decimals as the stored value has (its shortest text), so the field shows what is
+    // stored: 72.125 stays 72.125 rather than a rounded 72.13.
     function format(v) {
-        const decimals = Math.round(v) === v ? 0 : (Math.round(v * 10) === v * 10 ? 1 : 2)
+        const shortest = String(Number(v))
+        const point = shortest.indexOf(".")
+        const decimals = shortest.indexOf("e") >= 0 ? 2 : point < 0 ? 0 : Math.min(shortest.length - point - 1, 6)
         return Number(v).toLocaleString(Qt.locale(), 'f', decimals)
     }
     onValueChanged: if (!field.activeFocus) field.text = format(value)

@@ -120,6 +120,17 @@ TestCase {
         compare(find(screen, "overweightWarning").visible, data.warning)
     }
 
+    // A stored figure shows whole, as stored (a restored backup may hold 61.375), not rounded.
+    function test_bodyFieldsShowTheStoredNumber() {
+        AppSettings.userWeight = 61.375
+        AppSettings.userHeight = 180
+        const screen = open()
+        compare(find(screen, "weightField").text, "61.375")
+        compare(find(screen, "heightField").text, "180")
+        AppSettings.userWeight = 72.5
+        compare(find(screen, "weightField").text, "72.5")
+    }
+
     function test_languageSwitchRelabelsEverySection() {
         const screen = open()
         const sections = [["body", "BODY", "ТЕЛО"], ["recording", "RECORDING", "ЗАПИСЬ"],
