@@ -316,13 +316,12 @@ void drawBreathStrip(QPainter& p, const QRectF& strip, const std::vector<Segment
     p.save();
     p.setClipPath(clip);
     p.fillRect(strip, background);
-    const double width = std::max(kSegmentSeconds / seconds * strip.width(), 1.0);
     for (const SegmentPtr& segment : segments) {
         if (!charted(segment, seconds))
             continue;
         const auto label = enumFromRaw<BreathLabel>(segment->breathLabelRaw());
         const double x = strip.left() + segment->startTime() / seconds * strip.width();
-        p.fillRect(QRectF(x, strip.top(), width + 0.5, strip.height()),
+        p.fillRect(QRectF(x, strip.top(), kBreathMarkWidth, strip.height()),
                    breathColor(label.value_or(BreathLabel::normal)));
     }
     p.restore();

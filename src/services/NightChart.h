@@ -58,7 +58,9 @@ void drawBars(QPainter& p, const QRectF& plot, const std::vector<SegmentPtr>& so
               double seconds, const SleepSegment* selected = nullptr);
 /// Where drawBars puts the segment's bar, cut to the plot; empty when it draws none.
 QRectF barRect(const QRectF& plot, const SleepSegment& segment, double seconds);
-/// The breathing strip: one slice per segment in its breathing label's colour.
+/// The breathing strip: one mark kBreathMarkWidth wide per segment, at its start time, in its
+/// breathing label's colour (a long night's marks overlap, later over earlier).
+constexpr double kBreathMarkWidth = 4;
 void drawBreathStrip(QPainter& p, const QRectF& strip, const std::vector<SegmentPtr>& sorted,
                      double seconds, const QColor& background);
 /// Axes, bars and breathing strip of a whole night.

@@ -61,3 +61,24 @@ TEST(NightChartBars, MatchThePaintersOwnFills) {
         }
 }
 } // namespace
+
+// Each segment is a 4-point mark at its start: a short night's marks stand apart on the strip's
+// background, and the label picks the colour.
+TEST(NightChartBreathStrip, FourPointMarksAtEachSegmentsStart) {
+    const BreathLabel labels[] = {BreathLabel::normal, BreathLabel::reduced, BreathLabel::low};
+    std::vector<SegmentPtr> segments;
+    for (int i = 0; i < 3; ++i)
+        segments.push_back(std::make_shared<SleepSegment>(i * 5.0, SnoreLevel::quiet, labels[i], 40.f));
+    const QRectF strip(0, 0, 300, 40);
+    QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        NightChart::drawBreathStrip(p, strip, segments, 15, Qt::gray);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(image.pixel(i * 100 + 2, 20), NightChart::breathColor(labels[i]).rgb());
+        EXPECT_EQ(image.pixel(i * 100 + 50, 20), QColor(Qt::gray).rgb()) << "between two marks";
+    }
+}
