@@ -86,7 +86,7 @@ SwipeDelegate {
     }
 
     RightClickMenu { menu: fileMenu }
-    Menu {
+    PlainMenu {
         id: fileMenu
         MenuItem {
             objectName: "deleteFileItem"

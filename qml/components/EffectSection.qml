@@ -29,6 +29,7 @@ TintedCard {
                 required property int index
                 objectName: "effectRow_" + index
                 Layout.fillWidth: true
+                Layout.preferredWidth: column.width // the change at the card's edge, not after the name
                 spacing: Theme.smallSpacing
                 Icon { Layout.preferredWidth: 24; name: parent.modelData.iconName; color: Theme.accent }
                 ColumnLayout {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Dormivox
 
 // The history's menu: the order it switches to, and the CSV of all nights.
-Menu {
+PlainMenu {
     id: menu
     objectName: "historyMenu"
     required property var viewModel

@@ -41,6 +41,9 @@ AbstractButton {
                 textFormat: Text.PlainText // a custom name shows as typed, markup and all
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // A long Russian name shrinks to fit its one line before it is cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
                 font.pixelSize: 12
                 color: tile.selected ? "white" : Theme.text
             }

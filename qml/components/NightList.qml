@@ -91,7 +91,7 @@ ListView {
             menu: rowMenu
             onTapped: list.currentIndex = rowItem.index
         }
-        Menu {
+        PlainMenu {
             id: rowMenu
             MenuItem {
                 objectName: "rowMenuDelete"

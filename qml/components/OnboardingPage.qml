@@ -20,31 +20,32 @@ Item {
     Flickable {
         id: flick
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttonSlot.top; bottomMargin: 16 }
-        contentHeight: Math.max(column.implicitHeight, height)
+        contentHeight: Math.max(column.height, height)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
-        ColumnLayout {
+        // Centred while it fits; from the top, and scrolling, when the window is short. The
+        // wrapped texts set the height, so nothing is squeezed over its neighbour.
+        Column {
             id: column
             width: flick.width
-            height: flick.contentHeight
+            y: Math.max(0, (flick.height - height) / 2)
             spacing: 16
-            Item { Layout.fillHeight: true }
             Icon {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 visible: !page.gradientSymbol
                 name: page.symbol
                 size: 64
                 color: page.symbolColor
             }
             GradientIcon {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 visible: page.gradientSymbol
                 name: page.symbol
                 size: 80
             }
             Label {
-                Layout.fillWidth: true
+                width: parent.width
                 text: page.title
                 font.pixelSize: page.titleSize
                 font.bold: true
@@ -53,7 +54,7 @@ Item {
                 wrapMode: Text.WordWrap
             }
             Label {
-                Layout.fillWidth: true
+                width: parent.width
                 visible: page.subtitle !== ""
                 text: page.subtitle
                 font.pixelSize: 16
@@ -61,13 +62,12 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
             }
+            Item { width: 1; height: 0 } // a second spacing above the page's own content
             ColumnLayout {
                 id: body
-                Layout.fillWidth: true
-                Layout.topMargin: 16
+                width: parent.width
                 spacing: 16
             }
-            Item { Layout.fillHeight: true }
         }
     }
     Item {

@@ -91,17 +91,20 @@ Item {
             Timer { interval: 1000; repeat: true; running: face.live; onTriggered: clock.refresh() }
         }
         Button {
+            id: pauseButton
             objectName: "pauseButton"
             Layout.alignment: Qt.AlignHCenter
             flat: true
             text: face.paused ? Texts.t("Resume", "Продолжить") : Texts.t("Pause", "Пауза")
+            // The light skins' accent is as pale as their background: text in it is darkened.
+            readonly property color tint: Theme.dark ? Theme.accent : Qt.darker(Theme.accent, 1.8)
             contentItem: Row {
                 spacing: Theme.smallSpacing
-                Icon { name: face.paused ? "play.fill" : "pause.fill"; size: 20; color: Theme.accent }
+                Icon { name: face.paused ? "play.fill" : "pause.fill"; size: 20; color: pauseButton.tint }
                 Label {
                     objectName: "pauseLabel"
                     text: face.paused ? Texts.t("Resume", "Продолжить") : Texts.t("Pause", "Пауза")
-                    color: Theme.accent; font.pixelSize: 16
+                    color: pauseButton.tint; font.pixelSize: 16
                 }
             }
             onClicked: face.paused ? RecordViewModel.resumeSession() : RecordViewModel.pauseSession()

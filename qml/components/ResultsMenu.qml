@@ -28,7 +28,7 @@ IconButton {
         onFailed: (error) => status.show(Texts.t("Could not write the PDF: ", "Не удалось записать PDF: ") + error)
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         SymbolMenuItem {
             objectName: "exportItem"
@@ -45,7 +45,7 @@ IconButton {
     }
 
     // The desktop's answer to the share sheet, shown while the controller asks for it.
-    Menu {
+    PlainMenu {
         id: exportMenu
         objectName: "exportMenu"
         visible: button.viewModel ? button.viewModel.showShareSheet : false

@@ -102,7 +102,7 @@ Item {
         toast.open()
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "shareMenuPopup"
 

@@ -28,7 +28,7 @@ SubPage {
         text: Texts.t("More actions", "Другие действия")
         onClicked: menu.popup(menuButton, 0, menuButton.height)
     }
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "logMenu"
         SymbolMenuItem {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dormivox
 
@@ -9,6 +10,8 @@ Rectangle {
     id: onboarding
     objectName: "onboardingView"
     color: "black"
+    // The pages are black in either theme, so their fields are drawn for a dark background.
+    Material.theme: Material.Dark
 
     property alias currentPage: pages.currentIndex
     readonly property int pageCount: pages.count

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Dialogs
 import Dormivox
 
@@ -93,10 +94,18 @@ Rectangle {
             DetailCard {
                 spacing: 12
                 BreathFlowGaugeView { texts: nightTexts }
-                Row {
+                RowLayout {
+                    width: parent.width
                     spacing: 6
                     Icon { name: "wind"; size: 16; color: Theme.systemColor("cyan") }
-                    Text { text: Texts.t("Breathing rate", "Дыхательная частота"); font.pixelSize: 15; color: Theme.text }
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        text: Texts.t("Breathing rate", "Дыхательная частота")
+                        elide: Text.ElideRight // the value stays whole in a narrow window
+                        font.pixelSize: 15
+                        color: Theme.text
+                    }
                     Text { objectName: "breathingRate"; text: nightTexts.formattedBreathingRate; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.text }
                 }
                 BreathFlowChartView { width: parent.width; viewModel: results; texts: nightTexts }

@@ -194,9 +194,9 @@ void TrendChart::paint(QPainter* painter) {
     }
     f.y0 = std::isnan(yMinimum_) ? 0 : yMinimum_;
     f.y1 = std::isnan(yMaximum_) ? niceAxisMaximum(largest) : yMaximum_;
-    if (kind_ == Kind::Bars) // room for the first and last bar
-        f.plot.adjust(6, 0, -6, 0);
     drawGrid(painter, f, gridColor_, labelColor_);
+    if (kind_ == Kind::Bars) // room for the first and last bar, inside the grid and its labels
+        f.plot.adjust(6, 0, -6, 0);
     if (!series || series->empty())
         return;
     drawDates(painter, f, labelColor_);
