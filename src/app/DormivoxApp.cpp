@@ -12,6 +12,8 @@
 #include "services/SnoreDetectionEngine.h"
 #include "services/SoundClassifierService.h"
 #include "services/SoundscapePlayer.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -25,8 +27,17 @@ void connectClassifier() {
 } // namespace
 
 std::unique_ptr<DormivoxApp> DormivoxApp::create(QString* error) {
+    const QString store = ModelContainer::defaultPath();
+    auto lock = std::make_unique<QLockFile>(QFileInfo(store).dir().filePath(QStringLiteral("Dormivox.lock")));
+    lock->setStaleLockTime(0); // a lock is stale only when its process is gone, however long a night is
+    if (!lock->tryLock(0)) {
+        *error = lock->error() == QLockFile::LockFailedError
+                     ? QStringLiteral("Dormivox is already running with the data in ") + QFileInfo(store).absolutePath()
+                     : QStringLiteral("Cannot lock the data folder ") + QFileInfo(store).absolutePath();
+        return nullptr;
+    }
     QString reason;
-    auto container = ModelContainer::open(ModelContainer::defaultPath(), &reason);
+    auto container = ModelContainer::open(store, &reason);
     if (!container) {
         *error = QStringLiteral("Failed to create ModelContainer: ") + reason;
         return nullptr;
@@ -35,11 +46,11 @@ std::unique_ptr<DormivoxApp> DormivoxApp::create(QString* error) {
     // The night's auto-saves run on the window's thread; the disk waits go to a worker.
     container->checkpointInBackground();
     connectClassifier();
-    return std::unique_ptr<DormivoxApp>(new DormivoxApp(std::move(container)));
+    return std::unique_ptr<DormivoxApp>(new DormivoxApp(std::move(container), std::move(lock)));
 }
 
-DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container)
-    : modelContainer_(std::move(container)), capture_(AudioRecordingService::shared()),
+DormivoxApp::DormivoxApp(std::unique_ptr<ModelContainer> container, std::unique_ptr<QLockFile> instanceLock)
+    : instanceLock_(std::move(instanceLock)), modelContainer_(std::move(container)), capture_(AudioRecordingService::shared()),
       analyzer_(SnoreDetectionEngine::shared()), sleepSound_(SoundscapePlayer::shared()),
       alarm_(AlarmService::shared()),
       recordViewModel_({&capture_, &analyzer_, &sleepSound_, &alarm_, &screen_,

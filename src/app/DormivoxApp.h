@@ -8,6 +8,7 @@
 #include "viewmodels/NightPortAdapters.h"
 #include "viewmodels/RecordViewModel.h"
 #include <QDateTime>
+#include <QLockFile>
 #include <QQmlApplicationEngine>
 #include <memory>
 
@@ -32,11 +33,14 @@ public:
     static constexpr int kRecoveryDelayMs = 15'000;
 
 private:
-    explicit DormivoxApp(std::unique_ptr<ModelContainer> container);
+    DormivoxApp(std::unique_ptr<ModelContainer> container, std::unique_ptr<QLockFile> instanceLock);
     void installContext();
     void watchLifecycle();
     void recoverUnfinishedEpisodes();
 
+    /// One app a data folder: a second one would take the first one's open episode journals for
+    /// a dead night's and recover, or delete, what is still being written.
+    std::unique_ptr<QLockFile> instanceLock_;
     std::unique_ptr<ModelContainer> modelContainer_;
     DesktopScreenControl screen_;
     CaptureAdapter capture_;

@@ -479,8 +479,12 @@ void RecordViewModel::clipWritten(quint64 ticket, const QString& path, const QSt
     }
     const bool stopped = !current || state_.kind == SessionState::Kind::finished;
     if (stopped && modelContext_ && !isWritingAudioFor(clip.night)) {
-        saveNight(clip.night);
-        logSessionSaved(*clip.night);
+        if (saveNight(clip.night))
+            logSessionSaved(*clip.night);
+    } else if (!stopped && clip.episodeNumber > 0 && !path.isEmpty()) {
+        // An episode's journal is gone once its file is whole, so the record is stored at once:
+        // a crash before the next auto-save would otherwise leave minutes of snoring unlisted.
+        autoSaveSession();
     }
     if (!isWritingAudio())
         emit isWritingAudioChanged();
@@ -535,13 +539,14 @@ void RecordViewModel::scoreSession() {
 
 // A failed save keeps its pending changes in the context, so the next auto-save or the stop
 // writes them again.
-void RecordViewModel::saveNight(const SessionPtr& night) {
+bool RecordViewModel::saveNight(const SessionPtr& night) {
     modelContext_->insert(night);
     if (modelContext_->save())
-        return;
+        return true;
     c_.logger->warn(QStringLiteral("Session save failed: ") + modelContext_->lastError());
     if (night == currentSession_)
         reportStorageProblem(modelContext_->lastError(), false);
+    return false;
 }
 
 void RecordViewModel::logSessionSaved(SleepSession& night) {
@@ -590,8 +595,8 @@ void RecordViewModel::stopSession() {
     scoreSession();
     // Saved now so the night can be shown at once; files still being written join it, and it is
     // saved again, when they are complete.
-    saveNight(currentSession_);
-    if (!isWritingAudioFor(currentSession_))
+    const bool saved = saveNight(currentSession_);
+    if (saved && !isWritingAudioFor(currentSession_))
         logSessionSaved(*currentSession_);
     setState(SessionState::finished());
     showResults_ = true;
@@ -626,4 +631,8 @@ void RecordViewModel::saveBeforeQuit() {
                                 .arg(asked));
     }
     autoSaveSession();
+    // A stopped night whose last save failed (a locked or full store) is tried once more.
+    if (!isCapturing(currentSession_) && currentSession_ && modelContext_ && modelContext_->hasChanges() &&
+        saveNight(currentSession_))
+        logSessionSaved(*currentSession_);
 }

@@ -164,7 +164,7 @@ private:
     void logSessionSaved(SleepSession& night);
     void linkRecords(bool skipLinked);
     void scoreSession();
-    void saveNight(const SessionPtr& night);
+    bool saveNight(const SessionPtr& night); ///< false after logging and reporting why
     void reportStorageProblem(const QString& problem, bool lostClip);
     void clearStorageProblem();
 

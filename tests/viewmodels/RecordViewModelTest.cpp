@@ -266,6 +266,9 @@ TEST_F(RecordViewModelTest, EpisodesJoinSnoringUntilAGapOfMoreThanAMinute) {
     EXPECT_EQ(vm->openEpisodeSamples(), 5u); // the segment at 215 opened the next episode
     EXPECT_TRUE(log().contains("] Episode #1 saved: duration=15s\n"));
     EXPECT_TRUE(log().contains("] Segment #6: Loud, energy=42.5dB, elapsed=215s\n"));
+    // Stored with the episode, not at the next auto-save: its journal is already gone.
+    ASSERT_EQ(storedNights().size(), 1u);
+    EXPECT_EQ(storedNights()[0]->audioSamples().size(), 1u);
 
     deliver(275, SnoreLevel::silence); // exactly 60 s: still open
     EXPECT_EQ(vm->openEpisodeSamples(), 5u);
@@ -362,6 +365,30 @@ TEST_F(RecordViewModelTest, AFailedStoreSaveStaysVisibleThroughTheResults) {
     EXPECT_TRUE(log().contains("] Session save failed: "));
     vm->startSession();
     EXPECT_TRUE(vm->storageProblem().isEmpty());
+}
+
+// A stop whose save fails is not called saved, and the quit tries the save again.
+TEST_F(RecordViewModelTest, AStopThatCouldNotSaveIsSavedAtTheQuit) {
+    const QString path = dir.filePath("store.sqlite");
+    auto fileStore = ModelContainer::open(path, nullptr, 0);
+    ASSERT_TRUE(fileStore);
+    vm->setup(&fileStore->mainContext());
+    vm->startSession();
+    deliver(5, SnoreLevel::loud);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    vm->stopSession();
+    EXPECT_FALSE(log().contains("] Session saved: "));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    vm->saveBeforeQuit();
+    EXPECT_TRUE(log().contains("] Session saved: segments=1"));
+    auto reader = ModelContainer::open(path, nullptr, 0);
+    ASSERT_TRUE(reader);
+    const auto nights = reader->mainContext().fetchSessions(SortOrder::startDateDescending);
+    ASSERT_TRUE(nights && nights->size() == 1);
+    EXPECT_EQ((*nights)[0]->segments().size(), 1u);
 }
 
 TEST_F(RecordViewModelTest, StopWithoutStoreContextStillStopsEverything) {
