@@ -37,6 +37,29 @@ protected:
     std::vector<SessionPtr> storedNights() {
         return container->mainContext().fetchSessions().value_or(std::vector<SessionPtr>{});
     }
+    /// Moves the night onto a store file, starts it and has another connection hold the file's
+    /// write lock, so the controller's saves fail until unlock(). The store's path.
+    QString startNightOnALockedStore() {
+        const QString path = dir.filePath("store.sqlite");
+        fileStore = ModelContainer::open(path, nullptr, 0);
+        EXPECT_TRUE(fileStore);
+        vm->setup(&fileStore->mainContext());
+        vm->startSession();
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &locker), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return path;
+    }
+    void unlock() {
+        sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(locker);
+        locker = nullptr;
+    }
+    void TearDown() override {
+        if (locker) // a test that stopped early
+            unlock();
+    }
+    std::unique_ptr<ModelContainer> fileStore;
+    sqlite3* locker = nullptr;
 
     QTemporaryDir dir;
     AppSettings settings;
@@ -346,18 +369,10 @@ TEST_F(RecordViewModelTest, AFailedClipWriteLeavesNoRecordAndTheNightStillSaves)
 }
 
 TEST_F(RecordViewModelTest, AFailedStoreSaveStaysVisibleThroughTheResults) {
-    const QString path = dir.filePath("store.sqlite");
-    auto fileStore = ModelContainer::open(path, nullptr, 0);
-    ASSERT_TRUE(fileStore);
-    vm->setup(&fileStore->mainContext());
-    vm->startSession();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    startNightOnALockedStore();
     vm->autoSaveSession();
     EXPECT_FALSE(vm->storageProblem().isEmpty());
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    unlock();
     vm->stopSession(); // this save succeeds; the earlier failure is still this night's news
     EXPECT_TRUE(vm->showResults());
     EXPECT_FALSE(vm->storageProblem().isEmpty());
@@ -369,19 +384,11 @@ TEST_F(RecordViewModelTest, AFailedStoreSaveStaysVisibleThroughTheResults) {
 
 // A stop whose save fails is not called saved, and the quit tries the save again.
 TEST_F(RecordViewModelTest, AStopThatCouldNotSaveIsSavedAtTheQuit) {
-    const QString path = dir.filePath("store.sqlite");
-    auto fileStore = ModelContainer::open(path, nullptr, 0);
-    ASSERT_TRUE(fileStore);
-    vm->setup(&fileStore->mainContext());
-    vm->startSession();
+    const QString path = startNightOnALockedStore();
     deliver(5, SnoreLevel::loud);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     vm->stopSession();
     EXPECT_FALSE(log().contains("] Session saved: "));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    unlock();
     vm->saveBeforeQuit();
     EXPECT_TRUE(log().contains("] Session saved: segments=1"));
     auto reader = ModelContainer::open(path, nullptr, 0);
