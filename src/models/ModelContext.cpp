@@ -235,6 +235,34 @@ void ModelContext::remove(const RemedyPtr& remedy) {
         emit remediesChanged();
 }
 
+bool ModelContext::deleteStoredClips(const std::vector<QUuid>& nights) {
+    StoreCore& core = *core_;
+    if (core.batch) {
+        core.fail(QStringLiteral("Clips cannot be deleted inside a batch"));
+        return false;
+    }
+    if (!execSql(core.db, "BEGIN IMMEDIATE")) {
+        core.fail(QStringLiteral("Delete failed: %1").arg(sqliteError(core.db)));
+        return false;
+    }
+    SqlStatement remove(core.db,
+                        "DELETE FROM audio_samples WHERE session_id IN (SELECT id FROM sessions WHERE uuid = ?1)");
+    bool ok = remove.ok();
+    for (const QUuid& id : nights) {
+        if (!ok)
+            break;
+        remove.bind(1, id.toString(QUuid::WithoutBraces).toUpper());
+        ok = remove.exec();
+        remove.reset();
+    }
+    if (!ok || !execSql(core.db, "COMMIT")) {
+        core.fail(QStringLiteral("Delete failed: %1").arg(sqliteError(core.db)));
+        execSql(core.db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
 std::optional<bool> ModelContext::containsSession(const QUuid& id) {
     for (const auto& session : core_->insertedSessions)
         if (session->id() == id)

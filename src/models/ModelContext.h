@@ -76,6 +76,13 @@ public:
     void rollbackBatch();
     bool inBatch() const;
 
+    /// Deletes the stored clip rows of these nights at once, without loading their relations
+    /// (which would decode every night's segments: seconds and gigabytes for years of nights).
+    /// A night whose relations are loaded keeps its clips in memory until they are removed from
+    /// it; its next save then finds their rows gone. False on failure (lastError()) or inside a
+    /// batch.
+    bool deleteStoredClips(const std::vector<QUuid>& nights);
+
     /// True when save() would write something.
     bool hasChanges();
     /// Whether a night with this id is stored or pending insert (the backup import skips those).

@@ -41,3 +41,24 @@ TEST_F(StorageCleanupTest, ASingleNightLosesItsAudioToo) {
     EXPECT_TRUE(only->audioSamples().empty());
     EXPECT_FALSE(context().hasChanges()) << "saved";
 }
+
+// Years of nights: their clips go in the store without their segments being loaded, and a night
+// read later has none; the newest keeps its clip.
+TEST_F(StorageCleanupTest, NightsNotLoadedLoseTheirClipsWithoutBeingRead) {
+    std::vector<QUuid> ids;
+    for (int day = 10; day < 13; ++day)
+        ids.push_back(nightWithClip(day)->id()); // the test lets each night go
+    const auto held = context().fetchSessions(SortOrder::startDateAscending);
+    ASSERT_TRUE(held && held->size() == 3);
+    for (const SessionPtr& night : *held)
+        ASSERT_FALSE(night->relationsLoaded());
+    const auto deleted = detachOldAudio(context());
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(*deleted, (std::vector<QUuid>{ids[0], ids[1]}));
+    for (const SessionPtr& night : *held)
+        EXPECT_FALSE(night->relationsLoaded()) << "no night was read to delete its clips";
+    EXPECT_TRUE((*held)[0]->audioSamples().empty());
+    EXPECT_TRUE((*held)[1]->audioSamples().empty());
+    EXPECT_EQ((*held)[2]->audioSamples().size(), 1u);
+    EXPECT_EQ(context().fetchCount<AudioSample>(), 1);
+}
