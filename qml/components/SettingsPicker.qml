@@ -21,6 +21,7 @@ RowLayout {
 
     Label {
         Layout.fillWidth: true
+        Layout.minimumWidth: 72 // a word's room in the narrowest window; the box gives way first
         text: picker.label
         color: Theme.text
         wrapMode: Text.WordWrap
@@ -33,6 +34,7 @@ RowLayout {
         valueRole: "value"
         Accessible.name: picker.label
         Layout.preferredWidth: 170
+        Layout.minimumWidth: 110
         Component.onCompleted: picker.sync()
         delegate: ItemDelegate {
             id: entry

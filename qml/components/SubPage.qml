@@ -27,7 +27,8 @@ FocusScope {
             contentItem: RowLayout {
                 spacing: 2
                 Icon { name: "chevron.left"; size: 18; color: Theme.accent }
-                Label { text: page.backTitle; color: Theme.accent }
+                // In a narrow window the page's own title needs the room more.
+                Label { visible: page.width >= 360; text: page.backTitle; color: Theme.accent }
             }
             onClicked: page.back()
         }
