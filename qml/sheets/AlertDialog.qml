@@ -13,13 +13,7 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape
     focus: true
-    // Opaque without the style's shadow shader, which the software renderer cannot draw.
-    background: Rectangle {
-        radius: Theme.cardRadius
-        color: Theme.secondaryBackground
-        border.width: 1
-        border.color: Theme.alpha(Theme.systemColor("gray"), 0.3)
-    }
+    background: PopupCard {}
     contentItem: Label {
         objectName: alert.objectName + "Message"
         text: alert.message

@@ -18,13 +18,7 @@ Dialog {
     width: Math.min(320, (parent ? parent.width : 320) - 2 * Theme.largeSpacing)
     title: Texts.t("Delete session?", "Удалить сессию?")
     closePolicy: Popup.CloseOnEscape
-    // Opaque without the style's shadow shader, which the software renderer cannot draw.
-    background: Rectangle {
-        radius: Theme.cardRadius
-        color: Theme.secondaryBackground
-        border.width: 1
-        border.color: Theme.alpha(Theme.systemColor("gray"), 0.3)
-    }
+    background: PopupCard {}
 
     function ask(id) {
         sessionId = id

@@ -1,5 +1,6 @@
 #include "models/Localization.h"
 #include "models/AppSettings.h"
+#include <QLocale>
 
 bool isEnglishLanguage(const QString& appLanguage) { return appLanguage == QLatin1String("en"); }
 
@@ -11,4 +12,10 @@ QString localized(const char* english, const char* russian) {
 
 QString localized(const char* english, const char* russian, const QString& appLanguage) {
     return QString::fromUtf8(isEnglishLanguage(appLanguage) ? english : russian);
+}
+
+QString longDate(const QDate& date, bool english) {
+    const QLocale locale(english ? QLocale::English : QLocale::Russian,
+                         english ? QLocale::UnitedStates : QLocale::Russia);
+    return date.isValid() ? locale.toString(date, QLocale::LongFormat) : QString();
 }

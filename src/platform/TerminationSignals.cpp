@@ -6,6 +6,8 @@
 
 namespace {
 int pipeFds[2] = {-1, -1};
+// A closed terminal (SIGHUP) or a quit key (SIGQUIT) ends the night as a stop does, saved.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 void onSignal(int number) {
     const unsigned char byte = static_cast<unsigned char>(number);
@@ -26,13 +28,12 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    // A closed terminal (SIGHUP) or a quit key (SIGQUIT) ends the night as a stop does, saved.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    for (const int signal : kEndingSignals)
         sigaction(signal, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    for (const int signal : kEndingSignals)
         std::signal(signal, SIG_DFL);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);

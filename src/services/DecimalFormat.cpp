@@ -1,10 +1,10 @@
 #include "services/DecimalFormat.h"
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <charconv>
-#include <locale.h>
-#include <cmath>
 #include <cstdlib>
+#include <locale.h>
 
 namespace {
 constexpr double kExponentFrom = 1e16;

@@ -6,7 +6,6 @@
 #include "services/DecimalFormat.h"
 #include "services/NightChart.h"
 #include "platform/AtomicFile.h"
-#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -101,8 +100,7 @@ private:
 
     void header() {
         text(t("Night report", "Отчёт о сне"), font(22, QFont::Bold));
-        const QLocale locale(english() ? QLocale::English : QLocale::Russian, english() ? QLocale::UnitedStates : QLocale::Russia);
-        QString when = locale.toString(d_.night.startDate.toLocalTime().date(), QLocale::LongFormat) + QStringLiteral(",  ") +
+        QString when = longDate(d_.night.startDate.toLocalTime().date(), english()) + QStringLiteral(",  ") +
                        d_.night.startDate.toLocalTime().toString(QStringLiteral("HH:mm"));
         if (d_.night.endDate)
             when += QStringLiteral(" — ") + d_.night.endDate->toLocalTime().toString(QStringLiteral("HH:mm"));

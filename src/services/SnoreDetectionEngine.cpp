@@ -59,10 +59,10 @@ QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const Classifie
         return printfText("apple+heuristic(%.0f%%)", double(e.confidence * 100.0f));
     case HeuristicRule::primaryBand:
         return printfText("heuristic_primary(pr=%.2f,ff=%.1f)", double(f.primaryRatio),
-                                 double(f.formFactor));
+                          double(f.formFactor));
     case HeuristicRule::rhythm:
         return printfText("heuristic_rhythm(cr=%.2f,rh=%.2f)", double(f.combinedRatio()),
-                                 double(f.rhythmScore));
+                          double(f.rhythmScore));
     case HeuristicRule::none:
         break;
     }
@@ -71,23 +71,23 @@ QString ruleReason(HeuristicRule rule, const SegmentFeatures& f, const Classifie
 
 QString snoreLine(const QString& reason, float dBFS, float spl, SnoreLevel level) {
     return printfText("Classify: SNORE (%s) energy=%.1fdBFS, spl≈%.0fdB → ",
-                             reason.toUtf8().constData(), double(dBFS), double(spl)) +
+                      reason.toUtf8().constData(), double(dBFS), double(spl)) +
            rawValue(level);
 }
 
 QString overruledLine(const QString& reason, const ClassifierEvidence& e, SensitivityLevel level,
                       float dBFS, float spl) {
     return printfText("Classify: noise (heard %s(%.0f%%) at sensitivity %d, overrules %s) "
-                             "energy=%.1fdBFS, spl≈%.0fdB",
-                             e.heard.toUtf8().constData(), double(e.heardConfidence) * 100.0,
-                             rawValue(level), reason.toUtf8().constData(), double(dBFS), double(spl));
+                      "energy=%.1fdBFS, spl≈%.0fdB",
+                      e.heard.toUtf8().constData(), double(e.heardConfidence) * 100.0,
+                      rawValue(level), reason.toUtf8().constData(), double(dBFS), double(spl));
 }
 
 QString noiseLine(const SegmentFeatures& f, const ClassifierEvidence& e, float spl) {
     return printfText("Classify: noise (apple=%.2f, primary=%.2f, form=%.2f, rhythm=%.2f, "
-                             "spl≈%.0f)",
-                             double(e.confidence), double(f.primaryRatio), double(f.formFactor),
-                             double(f.rhythmScore), double(spl));
+                      "spl≈%.0f)",
+                      double(e.confidence), double(f.primaryRatio), double(f.formFactor),
+                      double(f.rhythmScore), double(spl));
 }
 
 // Stored strings that name no case weigh nothing and count as steady breathing.

@@ -2,7 +2,6 @@
 #include "models/AppSettings.h"
 #include "models/Localization.h"
 #include "viewmodels/MonthTitle.h"
-#include <QLocale>
 #include <algorithm>
 
 std::vector<QDate> monthGrid(const QDate& month) {
@@ -56,12 +55,6 @@ void CalendarMonth::watchMidnight() {
         emit todayChanged();
         watchMidnight();
     });
-}
-
-QString CalendarMonth::dayName(const QDate& date, bool english) {
-    const QLocale locale(english ? QLocale::English : QLocale::Russian,
-                         english ? QLocale::UnitedStates : QLocale::Russia);
-    return date.isValid() ? locale.toString(date, QLocale::LongFormat) : QString();
 }
 
 QString CalendarMonth::monthYearString() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The calendar heat map's month: which month is shown, its Monday-first grid, its title and the
 // weekday headers. Dates are local calendar days (QDate); a blank cell is an invalid QDate.
+#include "models/Localization.h"
 #include "platform/Scheduler.h"
 #include <QDate>
 #include <QObject>
@@ -54,7 +55,7 @@ public:
     Q_INVOKABLE static int dayOfMonth(const QDate& date) { return date.isValid() ? date.day() : 0; }
     /// A cell's day in full ("Wednesday, March 12, 2025"), for assistive technology; made from the
     /// calendar day for the same reason as dayOfMonth.
-    Q_INVOKABLE static QString dayName(const QDate& date, bool english);
+    Q_INVOKABLE static QString dayName(const QDate& date, bool english) { return longDate(date, english); }
 
 signals:
     void currentMonthChanged();
