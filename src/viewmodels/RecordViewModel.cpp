@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "viewmodels/RecordViewModel.h"
 #include "models/AppPaths.h"
 #include "services/DecimalFormat.h"
@@ -225,6 +226,7 @@ void RecordViewModel::transitionToRecording() {
 void RecordViewModel::beginRecording() {
     if (!currentSession_)
         return;
+    lastHandOver_ = 0;
     applySensitivity();
     QPointer<RecordViewModel> self(this);
     const SessionPtr night = currentSession_;
@@ -266,13 +268,17 @@ bool RecordViewModel::isCapturing(const SessionPtr& night) const {
 }
 
 // Segments still in flight when their night stopped, or from an earlier night, are dropped. The
-// segment keeps the recording time at which it was handed over.
+// segment keeps the recording time at which it was handed over, but never less than its
+// predecessor's plus its own length: segments held up by a busy window arrive together, before
+// the clock has moved on, and would otherwise share one time (and, in clip modes, one file).
 void RecordViewModel::handleCapturedSegment(const SessionPtr& night, std::vector<float> samples,
                                             double rate) {
     if (!isCapturing(night))
         return;
+    const double length = rate > 0 ? double(samples.size()) / rate : 0;
+    lastHandOver_ = std::max(elapsedTime_, lastHandOver_ + length);
     QPointer<RecordViewModel> self(this);
-    c_.analyzer->classifySegment({std::move(samples), rate, elapsedTime_},
+    c_.analyzer->classifySegment({std::move(samples), rate, lastHandOver_},
                                  [self, night](const SegmentClassification& verdict, CapturedSegment segment) {
                                      if (self && self->isCapturing(night))
                                          self->processSegment(verdict, std::move(segment));
@@ -332,6 +338,7 @@ void RecordViewModel::resetSession() {
     episodeSamples_ = 0;
     episodeCounter_ = 0;
     lastSnoreTime_ = 0;
+    lastHandOver_ = 0;
     clearStorageProblem();
 }
 

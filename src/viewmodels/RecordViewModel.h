@@ -201,6 +201,7 @@ private:
     double episodeSampleRate_ = 0;
     double episodeStartTime_ = 0;
     double lastSnoreTime_ = 0;
+    double lastHandOver_ = 0; ///< recording time given to the night's latest segment
     int episodeCounter_ = 0;
     QList<QMetaObject::Connection> setupConnections_;
 

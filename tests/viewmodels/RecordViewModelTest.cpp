@@ -273,6 +273,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"Snore Episodes And Sounds", kMixed, {10, 20}},
                       ModeCase{"no such mode", kMixed, {}}));
 
+// A busy window hands several segments over before the clock moves: each still takes its own
+// time, so their clips do not overwrite one file and the chart does not stack them.
+TEST_F(RecordViewModelTest, SegmentsHandedOverTogetherKeepTheirOwnTimes) {
+    settings.setRecordingMode("Snore And Sounds");
+    vm->startSession();
+    deliver(5, SnoreLevel::quiet);
+    for (int i = 0; i < 3; ++i)
+        deliver(22, SnoreLevel::loud);
+    deliver(40, SnoreLevel::noise);
+    std::vector<double> written, starts;
+    for (const auto& w : capture.writes)
+        written.push_back(w.timestamp);
+    for (const auto& segment : vm->segments())
+        starts.push_back(segment->startTime());
+    const std::vector<double> expected = {5, 22, 27, 32, 40};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(starts, expected);
+}
+
 TEST_F(RecordViewModelTest, EpisodesJoinSnoringUntilAGapOfMoreThanAMinute) {
     settings.setRecordingMode("Snore Episodes");
     vm->startSession();
