@@ -55,6 +55,9 @@ ScreenPage {
             sourceComponent: SessionDetailView {
                 sessionId: RecordViewModel.currentSessionId
                 openedAfterNight: true
+                storageProblem: RecordRules.storageWarning(RecordViewModel.storageProblem || "",
+                                                           RecordViewModel.lostClipCount || 0,
+                                                           Texts.english, true)
                 onClosed: RecordViewModel.resetSession()
             }
         }

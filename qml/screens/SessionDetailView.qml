@@ -11,6 +11,8 @@ Rectangle {
     objectName: "sessionDetailView"
     property string sessionId
     property bool openedAfterNight: false
+    /// What failed to be stored of the night just ended; shown above its results.
+    property string storageProblem
     signal closed()
     /// The night's rating, notes or scores were changed here (and saved); not sent for loading it.
     signal edited()
@@ -77,6 +79,11 @@ Rectangle {
             width: scroller.width - 2 * Theme.spacing
             spacing: 20
 
+            ProblemBanner {
+                objectName: "resultsStorageProblem"
+                width: parent.width
+                text: screen.storageProblem
+            }
             ResultsHeader { texts: nightTexts }
             DetailCard {
                 LargeScoreView {

@@ -118,10 +118,12 @@ QString RecordRules::startFailure(const QString& error, bool english) {
     return pick("The night could not start: ", "Ночь не удалось начать: ", english) + reason;
 }
 
-QString RecordRules::storageWarning(const QString& problem, int lostClips, bool english) {
+QString RecordRules::storageWarning(const QString& problem, int lostClips, bool english, bool finished) {
     if (problem.isEmpty() && lostClips <= 0)
         return {};
-    QString text = pick("This night is not being saved", "Эта ночь не сохраняется", english);
+    QString text = finished ? pick("Part of this night could not be saved",
+                                   "Часть этой ночи не удалось сохранить", english)
+                            : pick("This night is not being saved", "Эта ночь не сохраняется", english);
     if (lostClips > 0)
         text += english ? QStringLiteral(" (%1 clips lost)").arg(lostClips)
                         : QStringLiteral(" (потеряно записей: %1)").arg(lostClips);

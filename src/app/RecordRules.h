@@ -51,8 +51,10 @@ public:
 
     /// What the record screen says when capture refused to start, from the capture's error.
     Q_INVOKABLE static QString startFailure(const QString& error, bool english);
-    /// What the recording face says while the night is not being saved; empty when it is.
-    Q_INVOKABLE static QString storageWarning(const QString& problem, int lostClips, bool english);
+    /// What the recording face says while the night is not being saved, or, `finished`, what
+    /// the night's results say of it afterwards; empty when nothing failed.
+    Q_INVOKABLE static QString storageWarning(const QString& problem, int lostClips, bool english,
+                                              bool finished = false);
     /// The time of day in the platform's short time style.
     Q_INVOKABLE static QString timeOfDay(const QDateTime& now);
 };

@@ -110,6 +110,8 @@ TEST(RecordRules, NightProblemsSaySo) {
     EXPECT_EQ(RecordRules::storageWarning("disk full", 2, true),
               "This night is not being saved (2 clips lost): disk full");
     EXPECT_EQ(RecordRules::storageWarning("", 1, true), "This night is not being saved (1 clips lost).");
+    EXPECT_EQ(RecordRules::storageWarning("database is locked", 0, false, true),
+              "Часть этой ночи не удалось сохранить: database is locked");
 }
 
 TEST(FactorsCatalogTiles, BuiltInsFromTheCatalogueThenCustomItemsAsTyped) {

@@ -58,7 +58,7 @@ public slots:
                              },
                              NightMetricFunctions::engine(),
                              SessionExportFunctions::exportService()});
-        hooks_ = std::make_unique<TestHooks>(clock_, capture_, *store_);
+        hooks_ = std::make_unique<TestHooks>(clock_, capture_, analyzer_, *store_);
 #ifdef DORMIVOX_REAL_NIGHT
         hooks_->setRealCapture(realCapture_.get());
 #endif

@@ -27,9 +27,9 @@
 #include <QUuid>
 #include <functional>
 
-TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
-                     QObject* parent)
-    : QObject(parent), clock_(clock), capture_(capture), store_(store) {}
+TestHooks::TestHooks(ManualScheduler& clock, FakeCapture& capture, FakeAnalyzer& analyzer,
+                     ModelContainer& store, QObject* parent)
+    : QObject(parent), clock_(clock), capture_(capture), analyzer_(analyzer), store_(store) {}
 
 void TestHooks::advanceClock(double seconds) { clock_.advance(seconds); }
 
@@ -142,6 +142,13 @@ void TestHooks::feedCapture(double elapsed, double level, const QList<float>& wa
     emit capture_.elapsedTimeChanged(elapsed);
     emit capture_.currentLevelChanged(float(level));
     emit capture_.waveformSamplesChanged(waveform);
+}
+
+void TestHooks::loseClip(double elapsed) {
+    analyzer_.script.push_back(SnoreLevel::loud);
+    capture_.failWrites = true;
+    capture_.deliver(elapsed);
+    capture_.failWrites = false;
 }
 
 // --- Stored audio, the log, the health store, notifications and the clip players.

@@ -16,7 +16,7 @@ class ModelContainer;
 class TestHooks : public QObject {
     Q_OBJECT
 public:
-    TestHooks(ManualScheduler& clock, FakeCapture& capture, ModelContainer& store,
+    TestHooks(ManualScheduler& clock, FakeCapture& capture, FakeAnalyzer& analyzer, ModelContainer& store,
               QObject* parent = nullptr);
     ~TestHooks() override;
 
@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE bool pumpAudio(double seconds);
     /// With the fake capture: the live values a running capture would publish.
     Q_INVOKABLE void feedCapture(double elapsed, double level, const QList<float>& waveform);
+    /// With the fake capture: a loud segment at `elapsed` whose clip cannot be written.
+    Q_INVOKABLE void loseClip(double elapsed);
     void setRealCapture(AudioRecordingService* capture) { realCapture_ = capture; }
     /// Files for share and export tests, in the test run's own folder.
     Q_INVOKABLE QString temporaryPath(const QString& name) const;
@@ -103,6 +105,7 @@ public:
 private:
     ManualScheduler& clock_;
     FakeCapture& capture_;
+    FakeAnalyzer& analyzer_;
     ModelContainer& store_;
     QTemporaryDir recordings_;
     AudioRecordingService* realCapture_ = nullptr;

@@ -302,5 +302,23 @@ TestCase {
         mouseClick(find(face, "pauseButton"))
         compare(RecordViewModel.sessionStateName, "recording")
     }
+
+    // A clip lost to a full disk is still news in the morning, on the results of that night.
+    function test_aLostClipIsShownOnTheNightsResults() {
+        AppSettings.recordingMode = "Snore Only"
+        const screen = openScreen()
+        mouseClick(find(screen, "startButton"))
+        const banner = find(find(screen, "recordingFace"), "storageProblem")
+        TestHooks.loseClip(5)
+        verify(banner.visible)
+        RecordViewModel.stopSession()
+        tryCompare(screen.resultsCover, "visible", true)
+        const results = screen.resultsCover.contentItem.item
+        tryVerify(() => find(results, "resultsStorageProblem").visible)
+        compare(find(results, "resultsStorageProblemText").text,
+                "Part of this night could not be saved (1 clips lost): No space left on device")
+        mouseClick(find(results, "closeButton"))
+        tryCompare(screen.resultsCover, "visible", false)
+    }
 }
 }
