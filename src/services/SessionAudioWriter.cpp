@@ -7,8 +7,12 @@
 #include <QRegularExpression>
 
 struct SessionAudioWriter::Episode {
-    explicit Episode(AacClipEncoder& encoder) : writer(encoder) {}
-    AacFileWriter writer;
+    explicit Episode(AacClipEncoder& encoder) : writer(std::make_unique<AacFileWriter>(encoder)) {}
+    std::unique_ptr<AacFileWriter> writer; ///< none once the file has failed
+    void fail(const QString& why) {
+        error = why;
+        writer.reset(); // its temporary file goes now, not when the episode ends: the disk may be full
+    }
     Ticket ticket = 0;
     QString path, error;
     std::size_t samples = 0;
@@ -159,7 +163,10 @@ void SessionAudioWriter::beginEpisode(Job& job) {
     episode_ = std::make_unique<Episode>(episodeEncoder_);
     episode_->ticket = job.ticket;
     episode_->sampleRate = job.sampleRate;
-    openTarget(episode_->writer, job, true, &episode_->path, &episode_->error);
+    QString error;
+    openTarget(*episode_->writer, job, true, &episode_->path, &error);
+    if (!error.isEmpty())
+        episode_->fail(error);
 }
 
 // After a failure the rest of the episode is only counted.
@@ -167,17 +174,19 @@ void SessionAudioWriter::appendToEpisode(Job& job) {
     if (!episode_ || episode_->ticket != job.ticket)
         return;
     episode_->samples += job.samples.size();
-    if (episode_->error.isEmpty())
-        episode_->error = episode_->writer.append(job.samples.data(), job.samples.size());
+    if (episode_->writer)
+        if (QString error = episode_->writer->append(job.samples.data(), job.samples.size()); !error.isEmpty())
+            episode_->fail(error);
 }
 
 void SessionAudioWriter::finishEpisode(Job& job) {
     if (!episode_ || episode_->ticket != job.ticket)
         return;
-    if (episode_->error.isEmpty())
-        episode_->error = episode_->writer.finish();
+    if (episode_->writer)
+        if (QString error = episode_->writer->finish(); !error.isEmpty())
+            episode_->fail(error);
     report(job.ticket, episode_->path, episode_->error, episode_->samples, episode_->sampleRate);
-    episode_.reset(); // an unfinished temporary file goes with it
+    episode_.reset();
 }
 
 // The file muxer's temporary names: the clip's own name and six random letters or digits. A

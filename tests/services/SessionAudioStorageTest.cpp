@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -190,6 +191,41 @@ TEST_F(SessionAudioStorageTest, AFailedEpisodeLeavesItsJournalForTheNextStart) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_GT(saved[0].duration, 2.0f);
     EXPECT_TRUE(QFile::exists(nightFolder() + "/clip_700.m4a"));
+}
+// The episode's file fails with the disk full: its half-written temporary file is closed at
+// once (the rest of the episode would only keep the disk full), its journal stays for the next
+// start, and the episode's end reports the failure.
+TEST_F(SessionAudioStorageTest, AFullDiskFreesTheFailedEpisodesFileAtOnce) {
+    SessionAudioWriter writer(*logger);
+    QStringList failures;
+    QObject::connect(&writer, &SessionAudioWriter::written, [&](const SessionAudioWriter::Outcome& outcome) {
+        failures << outcome.error;
+    });
+    const SessionAudioWriter::Ticket episode = writer.beginEpisode(48000, night, 700);
+    {
+        const FileSizeLimit full(40'000); // about 5 s at 64 kb/s
+        writer.appendToEpisode(episode, sine(10 * 48000, 48000));
+        writer.waitForIdle();
+    }
+    // The temporary file has no name until it is complete: what would hold the disk is an open
+    // descriptor of this process.
+    std::vector<std::string> open;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone; // the listing's own descriptor is closed by now
+        const std::string target = std::filesystem::read_symlink(fd.path(), gone).string();
+        if (target.starts_with(nightFolder().toStdString()))
+            open.push_back(target);
+    }
+    EXPECT_TRUE(open.empty()) << open.front();
+    EXPECT_EQ(QDir(nightFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{AdtsJournal::nameFor("clip_700.m4a")});
+    writer.appendToEpisode(episode, sine(48000, 48000));
+    writer.finishEpisode(episode);
+    writer.waitForIdle();
+    writer.deliverOutcomes();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(failures[0], "");
+    EXPECT_FALSE(QFile::exists(nightFolder() + "/clip_700.m4a"));
 }
 // The folders of nights that kept no audio go when the next night starts; the others stay whole,
 // and so does the starting night's own, still empty.
