@@ -139,7 +139,11 @@ ScreenPage {
     ShareMenu {
         id: csvShare
         objectName: "historyShare"
-        makeFile: () => Exports.allNightsCSV()
+        startMakingFile: () => { if (!Exports.makeAllNightsCSV()) csvShare.fileMade("") }
+    }
+    Connections {
+        target: Exports
+        function onAllNightsCSVMade(path) { csvShare.fileMade(path) }
     }
     NightDetailSheet {
         id: detailSheet

@@ -27,23 +27,61 @@ QString Exports::sessionReport(const QString& sessionId) {
     return night ? ExportService::shared().generateSessionReport(*night) : QString();
 }
 
-QString Exports::allNightsCSV() {
-    ModelContext* context = AppContext::current().mainContext;
-    const auto nights = context ? context->fetchSessions(SortOrder::startDateDescending)
-                                : std::nullopt;
-    if (!nights)
-        return {};
-    return ExportService::shared().exportAllSessionsToCSV(*nights).value_or(QString());
+namespace {
+std::optional<std::vector<SessionPtr>> storedNights(ModelContext* context) {
+    return context ? context->fetchSessions(SortOrder::startDateDescending) : std::nullopt;
 }
 
-namespace {
+QString allNightsCSVOf(ModelContext* context) {
+    const auto nights = storedNights(context);
+    return nights ? ExportService::shared().exportAllSessionsToCSV(*nights).value_or(QString()) : QString();
+}
+
 QString backupOf(ModelContext* context, const BackupSettingsValues& settings) {
-    auto nights = context ? context->fetchSessions(SortOrder::startDateDescending) : std::nullopt;
-    if (!nights)
-        return {};
-    return ExportService::shared().exportFullBackup(std::move(*nights), settings).value_or(QString());
+    auto nights = storedNights(context);
+    return nights ? ExportService::shared().exportFullBackup(std::move(*nights), settings).value_or(QString())
+                  : QString();
+}
+
+// Years of nights take a while to write, longer than a frame. The store allows readers beside its
+// writer, so a worker reads what was last saved through a connection of its own; a store in
+// memory is read where it lives. done(owner, path) comes on the main thread, after the call.
+template <typename Make, typename Done>
+void exportFromStore(Exports* owner, const QString& failure, Make make, Done done) {
+    ModelContext* context = AppContext::current().mainContext;
+    const QString store = context ? context->databasePath() : QString();
+    if (store.isEmpty()) {
+        const QString path = make(context);
+        QMetaObject::invokeMethod(owner, [owner, path, done] { done(owner, path); }, Qt::QueuedConnection);
+        return;
+    }
+    runOffMainThread(owner,
+                     [store, failure, make] {
+                         QString error;
+                         const auto reader = ModelContainer::openReadOnly(store, &error);
+                         if (!reader) {
+                             writeConsoleLine(failure + error);
+                             return QString();
+                         }
+                         return make(&reader->mainContext());
+                     },
+                     done);
 }
 } // namespace
+
+QString Exports::allNightsCSV() { return allNightsCSVOf(AppContext::current().mainContext); }
+
+bool Exports::makeAllNightsCSV() {
+    if (makingAllNightsCSV_)
+        return false;
+    makingAllNightsCSV_ = true;
+    exportFromStore(this, QStringLiteral("Error exporting all sessions CSV: "), allNightsCSVOf,
+                    [](Exports* self, QString path) {
+                        self->makingAllNightsCSV_ = false;
+                        emit self->allNightsCSVMade(path);
+                    });
+    return true;
+}
 
 QString Exports::backup() {
     return backupOf(AppContext::current().mainContext, BackupSettingsValues::from(AppSettings::shared()));
@@ -53,31 +91,13 @@ bool Exports::makeBackup() {
     if (makingBackup_)
         return false;
     makingBackup_ = true;
-    const auto done = [](Exports* self, QString path) {
-        self->makingBackup_ = false;
-        emit self->backupMade(path);
-    };
-    ModelContext* context = AppContext::current().mainContext;
-    const QString store = context ? context->databasePath() : QString();
     const BackupSettingsValues settings = BackupSettingsValues::from(AppSettings::shared());
-    if (store.isEmpty()) {
-        const QString path = backupOf(context, settings);
-        QMetaObject::invokeMethod(this, [this, path, done] { done(this, path); }, Qt::QueuedConnection);
-        return true;
-    }
-    // Years of nights take seconds to write. The store allows readers beside its writer, so the
-    // worker reads what was last saved through a connection of its own.
-    runOffMainThread(this,
-                     [store, settings] {
-                         QString error;
-                         const auto reader = ModelContainer::openReadOnly(store, &error);
-                         if (!reader) {
-                             writeConsoleLine(QStringLiteral("Error exporting backup: ") + error);
-                             return QString();
-                         }
-                         return backupOf(&reader->mainContext(), settings);
-                     },
-                     done);
+    exportFromStore(this, QStringLiteral("Error exporting backup: "),
+                    [settings](ModelContext* context) { return backupOf(context, settings); },
+                    [](Exports* self, QString path) {
+                        self->makingBackup_ = false;
+                        emit self->backupMade(path);
+                    });
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The export service as the screens call it: a night's CSV and text report, one CSV of every
 // night, the JSON backup and its import, all on the app's store and settings. Files go to the
-// temporary directory; the screens hand them to ShareMenu. The backup the screens ask for is
-// written on a worker from a reading connection of its own, and the import reads its file on one.
+// temporary directory; the screens hand them to ShareMenu. The backup and the CSV of every night
+// that the screens ask for are written on a worker from a reading connection of its own, and the
+// import reads its file on one.
 #include <QObject>
 #include <QQmlEngine>
 #include <QUrl>
@@ -24,6 +25,9 @@ public:
     Q_INVOKABLE QString sessionReport(const QString& sessionId);
     /// One row per stored night, newest first: the file's path, empty on failure.
     Q_INVOKABLE QString allNightsCSV();
+    /// Starts writing that CSV off the main thread, as makeBackup does; allNightsCSVMade brings
+    /// the path, empty on failure. False while one is being written.
+    Q_INVOKABLE bool makeAllNightsCSV();
     /// Every night and the main settings as JSON: the file's path, empty on failure.
     Q_INVOKABLE QString backup();
     /// Starts writing the backup off the main thread (a store in memory is read where it lives);
@@ -43,9 +47,11 @@ signals:
     void busyChanged();
     void importFinished(const QVariantMap& result);
     void backupMade(const QString& path);
+    void allNightsCSVMade(const QString& path);
 
 private:
     void finishImport(bool ok);
     bool busy_ = false;
     bool makingBackup_ = false;
+    bool makingAllNightsCSV_ = false;
 };

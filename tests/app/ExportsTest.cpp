@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
-// The backup the settings screen asks for is written by a worker through its own reading
-// connection, from what the app last saved.
-TEST(Exports, BackupOfAFileStoreIsWrittenOffTheMainThread) {
+// The backup the settings screen asks for, and the CSV of every night the history's menu asks
+// for, are written by a worker through its own reading connection, from what the app last saved.
+TEST(Exports, FilesOfEveryNightAreWrittenOffTheMainThread) {
     QTemporaryDir dir;
     auto store = ModelContainer::open(dir.filePath(QStringLiteral("Dormivox.store")));
     ASSERT_TRUE(store);
@@ -29,18 +30,36 @@ TEST(Exports, BackupOfAFileStoreIsWrittenOffTheMainThread) {
     AppContext::install(context);
 
     Exports exports;
-    QSignalSpy made(&exports, &Exports::backupMade);
-    EXPECT_TRUE(exports.makeBackup());
-    EXPECT_FALSE(exports.makeBackup()) << "one backup at a time";
-    ASSERT_TRUE(made.wait(20000));
-    const QString path = made.at(0).at(0).toString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray json = file.readAll();
-    for (const QString& id : ids)
-        EXPECT_TRUE(json.contains(id.toUtf8()) || json.contains(id.toUpper().toUtf8())) << id.toStdString();
-    EXPECT_TRUE(exports.makeBackup()) << "the next one may start";
-    ASSERT_TRUE(made.wait(20000));
+    const auto backupHasEveryNight = [&](const QByteArray& json) {
+        for (const QString& id : ids)
+            EXPECT_TRUE(json.contains(id.toUtf8()) || json.contains(id.toUpper().toUtf8())) << id.toStdString();
+    };
+    const auto csvHasEveryNight = [](const QByteArray& csv) {
+        EXPECT_TRUE(csv.startsWith("Date,StartTime,EndTime,DurationMin,SnoreScore")) << csv.left(80).toStdString();
+        EXPECT_EQ(csv.trimmed().count('\n'), 2) << csv.toStdString();
+    };
+    const struct {
+        const char* name;
+        bool (Exports::*start)();
+        void (Exports::*made)(const QString&);
+        std::function<void(const QByteArray&)> check;
+    } files[] = {
+        {"backup", &Exports::makeBackup, &Exports::backupMade, backupHasEveryNight},
+        {"CSV of every night", &Exports::makeAllNightsCSV, &Exports::allNightsCSVMade, csvHasEveryNight},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        QSignalSpy made(&exports, file.made);
+        EXPECT_TRUE((exports.*file.start)());
+        EXPECT_FALSE((exports.*file.start)()) << "one at a time";
+        ASSERT_TRUE(made.wait(20000));
+        const QString path = made.at(0).at(0).toString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+        file.check(written.readAll());
+        EXPECT_TRUE((exports.*file.start)()) << "the next one may start";
+        ASSERT_TRUE(made.wait(20000));
+    }
     AppContext::install({});
 }
 
