@@ -1,11 +1,13 @@
 // The history and trends tabs with ten years of nights (3,650) stored, offscreen with the
 // software renderer: time to the first full frame of each tab, from a search keystroke to the
-// filtered list drawn, and every frame of scrolling the whole list (how many exceed 16 ms); and
-// the audio browser opening a night of 1,000 clips (a night recorded in "Snore Only" mode).
+// filtered list drawn, every frame of scrolling the whole list (how many exceed 16 ms) and deleting
+// a night; and the audio browser opening a night of 1,000 clips (a night recorded in "Snore Only"
+// mode).
 // Prints one line per figure; run: build/bench/bench_screens
 #include "ProcStatus.h"
 #include "app/AppContext.h"
 #include "app/DormivoxApp.h"
+#include "app/HistoryRows.h"
 #include "models/AppPaths.h"
 #include "models/AppSettings.h"
 #include "models/ModelContainer.h"
@@ -131,6 +133,16 @@ void benchHistory(QQmlEngine& engine, QQuickWindow& window) {
     std::printf("history: scrolled %zu frames over %d rows; over 16 ms: %d; median %.1f ms, worst %.1f ms\n",
                 frames.size(), list->property("count").toInt(), over, median(frames),
                 frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
+
+    // Deleting nights one after another from the list (their audio folders are not on disk).
+    auto* history = screen->findChild<HistoryViewModel*>();
+    auto* rows = screen->findChild<HistoryRows*>();
+    std::vector<double> deletes;
+    for (int i = 0; i < 9; ++i) {
+        const QString id = rows->sessionIdAt(rows->rowCount() / 2);
+        deletes.push_back(toNextFrame(window, [&] { history->deleteSessionById(id, false); }));
+    }
+    report("history: delete a night to next frame (median)", median(deletes), 16);
     delete screen;
 }
 

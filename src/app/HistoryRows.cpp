@@ -2,6 +2,7 @@
 #include "models/AppSettings.h"
 #include "viewmodels/MonthTitle.h"
 #include "viewmodels/ReviewFormat.h"
+#include <algorithm>
 
 HistoryRows::HistoryRows(QObject* parent) : QAbstractListModel(parent) {
     connect(&AppSettings::shared(), &AppSettings::languageChanged, this, [this] {
@@ -61,10 +62,27 @@ void HistoryRows::reset(std::vector<Row> rows) {
         emit countChanged();
 }
 
+// A deleted night takes out its own row only: the list keeps the other rows' delegates, which at
+// years of nights a reset would all rebuild.
+bool HistoryRows::removeRowsMissingFrom(const std::vector<Row>& rows) {
+    if (rows.size() >= rows_.size())
+        return false;
+    const std::size_t removed = rows_.size() - rows.size();
+    const auto first = std::mismatch(rows.begin(), rows.end(), rows_.begin()).first - rows.begin();
+    if (!std::equal(rows.begin() + first, rows.end(), rows_.begin() + first + std::ptrdiff_t(removed)))
+        return false;
+    beginRemoveRows({}, int(first), int(first + std::ptrdiff_t(removed)) - 1);
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + std::ptrdiff_t(removed));
+    endRemoveRows();
+    emit countChanged();
+    return true;
+}
+
 void HistoryRows::refresh() {
     std::vector<Row> rows = currentRows();
     if (rows != rows_) {
-        reset(std::move(rows));
+        if (!removeRowsMissingFrom(rows))
+            reset(std::move(rows));
         return;
     }
     if (!rows_.empty())

@@ -64,6 +64,8 @@ private:
     };
     void rebuild();
     void reset(std::vector<Row> rows);
+    /// Removes the rows that `rows` lacks when nothing else differs; false otherwise.
+    bool removeRowsMissingFrom(const std::vector<Row>& rows);
     std::vector<Row> currentRows() const;
 
     QPointer<HistoryViewModel> viewModel_;

@@ -124,7 +124,17 @@ void HistoryViewModel::deleteSession(const SessionPtr& session, bool audioOnly) 
     }
     context_->remove(session);
     context_->save();
-    fetchSessions();
+    // Only this night left the list: refetching every other night would hold a frame at years of
+    // nights.
+    const auto it = std::find(sessions_.begin(), sessions_.end(), session);
+    if (it == sessions_.end()) {
+        fetchSessions();
+        return;
+    }
+    localDays_.erase(localDays_.begin() + (it - sessions_.begin()));
+    sessions_.erase(it);
+    emit sessionsChanged();
+    emit listChanged();
 }
 
 SessionPtr HistoryViewModel::findSession(const QString& id) const {

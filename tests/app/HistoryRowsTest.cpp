@@ -96,4 +96,22 @@ TEST_F(HistoryRowsTest, RefetchOfTheSameNightsKeepsTheRows) {
     EXPECT_EQ(rows.rowCount(), 3);
 }
 
+// Deleting a night takes out its row alone; the other rows and the view model's days stay.
+TEST_F(HistoryRowsTest, DeletingANightRemovesOnlyItsRow) {
+    const SessionPtr third = addNight({at(2025, 3, 14), 10});
+    vm.fetchSessions();
+    ASSERT_EQ(ids(), (QStringList{third->idString(), second->idString(), first->idString()}));
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    vm.deleteSessionById(second->idString(), false);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(ids(), (QStringList{third->idString(), first->idString()}));
+    EXPECT_TRUE(vm.sessionsForDate(QDate(2025, 3, 12)).empty());
+    ASSERT_EQ(vm.sessionsForDate(QDate(2025, 3, 10)).size(), 1u);
+    EXPECT_EQ(context().fetchCount<SleepSession>(), 2);
+}
+
 } // namespace
