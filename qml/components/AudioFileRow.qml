@@ -47,10 +47,13 @@ SwipeDelegate {
                 Label { objectName: "fileDetail"; text: { row.browser.detailsRevision; return row.browser.fileDetail(row.modelData.id) } font.pixelSize: 12; color: Theme.secondaryText }
             }
         }
-        ColumnLayout {
+        // Made for the playing row only: a folder's rows are made as fast as it scrolls.
+        Loader {
             objectName: "playerControls"
-            visible: row.playing
+            active: row.playing
+            visible: active
             Layout.fillWidth: true
+            sourceComponent: ColumnLayout {
             spacing: 0
             Slider {
                 objectName: "seekSlider"
@@ -82,16 +85,18 @@ SwipeDelegate {
                 Item { Layout.fillWidth: true }
                 Label { objectName: "totalTime"; text: row.browser.durationText; font.family: "monospace"; color: Theme.secondaryText }
             }
+            }
         }
     }
 
-    RightClickMenu { menu: fileMenu }
-    PlainMenu {
-        id: fileMenu
-        MenuItem {
-            objectName: "deleteFileItem"
-            text: Texts.t("Delete", "Удалить")
-            onTriggered: row.remove()
+    RightClickMenu {
+        objectName: "fileRightClick"
+        menuComponent: PlainMenu {
+            MenuItem {
+                objectName: "deleteFileItem"
+                text: Texts.t("Delete", "Удалить")
+                onTriggered: row.remove()
+            }
         }
     }
 }

@@ -60,10 +60,9 @@ SubPage {
             model: audioBrowser.rows
             ScrollBar.vertical: ScrollBar {}
             delegate: Loader {
-                id: row
-                required property var modelData
+                required property var row
                 width: ListView.view.width
-                sourceComponent: modelData.file ? fileRow : folderRow
+                sourceComponent: row.file ? fileRow : folderRow
             }
         }
     }
@@ -72,9 +71,9 @@ SubPage {
         id: folderRow
         ItemDelegate {
             id: folderItem
-            readonly property var folder: parent.modelData.folder
+            readonly property var folder: parent.row.folder
             readonly property bool expanded: audioBrowser.expandedSession === folder.id
-            objectName: "folder_" + parent.modelData.index
+            objectName: "folder_" + parent.row.index
             Accessible.name: folder.name + ", " + folder.caption
             onClicked: audioBrowser.toggleExpanded(folder.id)
             contentItem: RowLayout {
@@ -105,8 +104,8 @@ SubPage {
             AudioFileRow {
                 id: file
                 browser: audioBrowser
-                modelData: parent.parent.modelData.file
-                index: parent.parent.modelData.index
+                modelData: parent.parent.row.file
+                index: parent.parent.row.index
                 x: Theme.spacing
                 width: parent.width - Theme.spacing
             }

@@ -29,11 +29,14 @@ AudioPlayerFactory& players() {
 
 } // namespace
 
-AudioFileBrowser::AudioFileBrowser(QObject* parent) : QObject(parent) {
+AudioFileBrowser::AudioFileBrowser(QObject* parent)
+    : QObject(parent),
+      rows_(new AudioBrowserRows([this](int folder, int file) { return rowValue(folder, file); }, this)) {
     connect(&AppSettings::shared(), &AppSettings::languageChanged, this, [this] {
         sessionsCache_.reset();
         emit listingChanged();
-        emit expandedChanged(); // the rows carry the folders' captions
+        emit expandedChanged();
+        rows_->refreshAll(); // the rows carry the folders' captions
     });
 }
 
@@ -66,31 +69,44 @@ QString AudioFileBrowser::detailOf(const AudioFileItem& item) const {
     return detail;
 }
 
+QVariantMap AudioFileBrowser::fileValue(const AudioFileItem& item) const {
+    return {{QStringLiteral("id"), item.id},
+            {QStringLiteral("name"), item.name},
+            {QStringLiteral("detail"), detailOf(item)},
+            {QStringLiteral("hasDuration"), durations_.contains(item.id)}};
+}
+
 QVariantList AudioFileBrowser::expandedFiles() const {
     QVariantList list;
-    const AudioSessionFolder* f = folder(expanded_);
-    if (!f)
-        return list;
-    for (const AudioFileItem& item : f->files)
-        list.append(QVariantMap{{QStringLiteral("id"), item.id},
-                                {QStringLiteral("name"), item.name},
-                                {QStringLiteral("detail"), detailOf(item)},
-                                {QStringLiteral("hasDuration"), durations_.contains(item.id)}});
+    if (const AudioSessionFolder* f = folder(expanded_))
+        for (const AudioFileItem& item : f->files)
+            list.append(fileValue(item));
     return list;
 }
 
-QVariantList AudioFileBrowser::rows() const {
-    QVariantList rows;
-    const QVariantList folders = sessions();
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        rows.append(QVariantMap{{QStringLiteral("folder"), folders[i]}, {QStringLiteral("index"), i}});
-        if (listing_.sessions[std::size_t(i)].id != expanded_)
-            continue;
-        const QVariantList files = expandedFiles();
-        for (qsizetype j = 0; j < files.size(); ++j)
-            rows.append(QVariantMap{{QStringLiteral("file"), files[j]}, {QStringLiteral("index"), j}});
-    }
-    return rows;
+QAbstractItemModel* AudioFileBrowser::rows() const { return rows_; }
+
+QVariant AudioFileBrowser::rowValue(int folder, int file) const {
+    if (folder < 0 || std::size_t(folder) >= listing_.sessions.size())
+        return {};
+    if (file < 0)
+        return QVariantMap{{QStringLiteral("folder"), sessions().at(folder)}, {QStringLiteral("index"), folder}};
+    const std::vector<AudioFileItem>& files = listing_.sessions[std::size_t(folder)].files;
+    if (std::size_t(file) >= files.size())
+        return {};
+    return QVariantMap{{QStringLiteral("file"), fileValue(files[std::size_t(file)])}, {QStringLiteral("index"), file}};
+}
+
+int AudioFileBrowser::expandedIndex() const {
+    for (std::size_t i = 0; i < listing_.sessions.size(); ++i)
+        if (listing_.sessions[i].id == expanded_)
+            return int(i);
+    return -1;
+}
+
+int AudioFileBrowser::expandedFileCount() const {
+    const AudioSessionFolder* f = folder(expanded_);
+    return f ? int(f->files.size()) : 0;
 }
 
 QString AudioFileBrowser::fileDetail(const QString& fileId) const {
@@ -140,6 +156,7 @@ void AudioFileBrowser::applyListing(AudioSessionListing listing) {
         expanded_.clear();
     else
         readDurations(expanded_);
+    rows_->reset(int(listing_.sessions.size()), expandedIndex(), expandedFileCount());
     emit expandedChanged();
 }
 
@@ -147,6 +164,7 @@ void AudioFileBrowser::toggleExpanded(const QString& sessionId) {
     expanded_ = expanded_ == sessionId ? QString() : sessionId;
     if (!expanded_.isEmpty())
         readDurations(expanded_);
+    rows_->expand(expandedIndex(), expandedFileCount());
     emit expandedChanged();
 }
 

@@ -4,6 +4,7 @@
 // seeking and 5-second skips; deleting single files or the whole tree. Listing, durations and
 // deleting the tree run on worker threads and are posted back, so a tree of thousands of clips
 // never holds a frame.
+#include "app/AudioBrowserRows.h"
 #include "viewmodels/AudioSessionListing.h"
 #include <QHash>
 #include <QObject>
@@ -25,10 +26,10 @@ class AudioFileBrowser : public QObject {
     Q_PROPERTY(QString expandedSession READ expandedSession NOTIFY expandedChanged FINAL)
     /// The expanded folder's files: [{id, name, detail, hasDuration, duration}].
     Q_PROPERTY(QVariantList expandedFiles READ expandedFiles NOTIFY expandedChanged FINAL)
-    /// The list's rows: each folder ({folder: {id, name, caption, fileCount}, index}) and, after
-    /// the expanded one, its files ({file: {id, name, detail, hasDuration}, index}). One list, so
-    /// that only the rows in sight are made: a night can hold a thousand clips.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY expandedChanged FINAL)
+    /// The list's rows, role `row`: each folder ({folder: {id, name, caption, fileCount}, index})
+    /// and, after the expanded one, its files ({file: {id, name, detail, hasDuration}, index}).
+    /// One list, so that only the rows in sight are made: a night can hold a thousand clips.
+    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT FINAL)
     /// Counts the times file lengths arrived; they change only fileDetail(), so the rows are not
     /// all made again.
     Q_PROPERTY(int detailsRevision READ detailsRevision NOTIFY fileDetailsChanged FINAL)
@@ -47,7 +48,7 @@ public:
     QString formattedTotal() const;
     QString expandedSession() const { return expanded_; }
     QVariantList expandedFiles() const;
-    QVariantList rows() const;
+    QAbstractItemModel* rows() const;
     int detailsRevision() const { return detailsRevision_; }
     /// A file's size, and its length once read ("1.2 MB • 0:05"); empty for an unknown id.
     Q_INVOKABLE QString fileDetail(const QString& fileId) const;
@@ -85,6 +86,10 @@ signals:
 
 private:
     void applyListing(AudioSessionListing listing);
+    QVariant rowValue(int folder, int file) const;
+    QVariantMap fileValue(const AudioFileItem& item) const;
+    int expandedIndex() const;
+    int expandedFileCount() const;
     void readDurations(const QString& sessionId);
     void applyDurations(const QString& sessionId, const QHash<QString, double>& durations);
     QString detailOf(const AudioFileItem& item) const;
@@ -109,4 +114,5 @@ private:
     quint64 timer_ = 0;
     std::shared_ptr<int> loadToken_;
     mutable std::optional<QVariantList> sessionsCache_;
+    AudioBrowserRows* rows_;
 };

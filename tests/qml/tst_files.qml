@@ -82,12 +82,16 @@ TestCase {
         for (let i = 0; i < 4; ++i)
             names.push(find(fileRow(view, i), "fileName").text)
         compare(names, ["clip_0.m4a", "clip_10.m4a", "clip_100.m4a.txt", "clip_5.m4a"])
+        compare(find(view, "folderList").itemAtIndex(5).row.folder.name, "AAAAAAAA...")
         tryVerify(() => find(fileRow(view, 0), "fileDetail").text.endsWith("• 0:02"), 3000)
         verify(/^\d+\.\d\d MB$/.test(find(fileRow(view, 2), "fileDetail").text), "no duration for text")
         AppSettings.appLanguage = "ru"
         verify(find(find(view, "folder_0"), "folderCaption").text.startsWith("4 файлов • "))
         expand(view, 0)
-        verify(Util.findByName(find(view, "folderList"), "file_0") === null, "collapsed again")
+        const list = find(view, "folderList")
+        compare(list.count, 2, "collapsed again")
+        for (let i = 0; i < list.count; ++i)
+            compare(list.itemAtIndex(i).row.folder.name, i === 0 ? "BBBBBBBB..." : "AAAAAAAA...")
     }
 
     // A night of clips can hold a thousand files: only the rows in sight are made.
@@ -199,7 +203,7 @@ TestCase {
     }
 
     function test_deleteOneThenAll() {
-        TestHooks.writeClips(big, 2, 1)
+        TestHooks.writeClips(big, 3, 1)
         TestHooks.writeClips(small, 1, 1)
         const view = open()
         expand(view, 0)
@@ -208,6 +212,18 @@ TestCase {
         keyClick(Qt.Key_Delete)
         tryCompare(view.browser, "loading", false)
         verify(!TestHooks.audioFileExists(big, "clip_0.m4a"))
+        verify(TestHooks.audioFileExists(big, "clip_5.m4a"))
+        tryVerify(() => find(find(view, "folder_0"), "folderCaption").text.startsWith("2 files"))
+        // The row's menu is made at its first right-click.
+        tryVerify(() => find(view, "folderList").itemAtIndex(1) !== null)
+        const second = find(find(view, "folderList").itemAtIndex(1), "file_0")
+        compare(find(second, "fileName").text, "clip_10.m4a")
+        mouseClick(second, 40, 10, Qt.RightButton)
+        const handler = find(second, "fileRightClick")
+        tryVerify(() => handler.menu !== null && handler.menu.opened)
+        mouseClick(find(handler.menu.contentItem, "deleteFileItem"))
+        tryVerify(() => !TestHooks.audioFileExists(big, "clip_10.m4a"))
+        tryCompare(view.browser, "loading", false)
         verify(TestHooks.audioFileExists(big, "clip_5.m4a"))
         tryVerify(() => find(find(view, "folder_0"), "folderCaption").text.startsWith("1 files"))
         mouseClick(find(view, "deleteAllButton"))
