@@ -63,21 +63,21 @@ std::vector<ColumnSpan> columnSpans(const std::vector<QPointF>& p) {
 
 bool denser(const std::vector<QPointF>& p, double width) { return double(p.size()) > width / 3; }
 
-// Catmull-Rom through the points, as cubic Béziers; with more points than the plot has room for
-// the curve cannot be told from the polyline, so that is drawn instead.
-QPainterPath smoothPath(const std::vector<QPointF>& p, double width) {
+// Catmull-Rom through the points, as cubic Béziers (a denser period is drawn by columns). The
+// control points stay within the plot's height, so the curve never swings below the axis (a
+// score under 0) or above the scale between two points.
+QPainterPath smoothPath(const std::vector<QPointF>& p, const QRectF& plot) {
+    const auto inside = [&plot](QPointF q) {
+        q.setY(std::clamp(q.y(), plot.top(), plot.bottom()));
+        return q;
+    };
     QPainterPath path(p.front());
-    const bool dense = denser(p, width);
     for (std::size_t i = 1; i < p.size(); ++i) {
-        if (dense) {
-            path.lineTo(p[i]);
-            continue;
-        }
         const QPointF& a = p[i > 1 ? i - 2 : 0];
         const QPointF& b = p[i - 1];
         const QPointF& c = p[i];
         const QPointF& d = p[std::min(i + 1, p.size() - 1)];
-        path.cubicTo(b + (c - a) / 6, c - (d - b) / 6, c);
+        path.cubicTo(inside(b + (c - a) / 6), inside(c - (d - b) / 6), c);
     }
     return path;
 }
@@ -240,7 +240,7 @@ void TrendChart::paint(QPainter* painter) {
         for (const ColumnSpan& c : spans)
             painter->fillRect(QRectF(c.x, c.top - 1, 1, c.bottom - c.top + 2), color_);
     } else {
-        const QPainterPath line = smoothPath(at, f.plot.width());
+        const QPainterPath line = smoothPath(at, f.plot);
         if (kind_ == Kind::Area) {
             QPainterPath area = line;
             area.lineTo(at.back().x(), f.plot.bottom());

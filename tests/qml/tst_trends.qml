@@ -121,6 +121,28 @@ TestCase {
         }
     }
 
+    // A curve through a peak between nights of 0 must not swing below the axis.
+    function test_smoothLineStaysAboveTheAxis() {
+        const scores = [0, 0, 60, 0, 0]
+        for (let i = 0; i < scores.length; ++i)
+            TestHooks.insertNight(scores.length - i, 7, scores[i], 95)
+        const screen = open()
+        const chart = findByName(screen, "snoreChart")
+        tryCompare(chart, "pointCount", scores.length)
+        const plotBottom = chart.height - 16
+        const at = chart.mapToItem(screen, 0, 0)
+        let image = null
+        tryVerify(() => { image = grabImage(screen); return image.width > 0 })
+        let lowest = -1
+        for (let x = 0; x < chart.width - 30; ++x)
+            for (let y = 0; y < chart.height; ++y)
+                if (sameColor(image.pixel(at.x + x, at.y + y), chart.color))
+                    lowest = Math.max(lowest, y)
+        verify(lowest > 0, "no line drawn")
+        // The dots on the axis reach 2.5 px below it, the line's half width 1 px.
+        verify(lowest <= plotBottom + 3, "the line reaches " + (lowest - plotBottom) + " px below the axis")
+    }
+
     function test_exactlyOneAnalysedNight() {
         const id = TestHooks.analyzeNight(1, 2, 7, 0.3, ["alcohol"], ["mouthTape"])
         verify(id !== "")
