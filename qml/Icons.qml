@@ -33,7 +33,7 @@ QtObject {
         "clock.arrow.2.circlepath": 0xF2DA, // history
         "cloud.rain.fill": 0xF596, // weather-pouring
         "cross.case.fill": 0xF2E0, // hospital
-        "cross.fill": 0xF2E0, // hospital
+        "cross.fill": 0xF417, // plus-circle
         "cross.vial.fill": 0xF668, // test-tube
         "cup.and.saucer.fill": 0xF176, // coffee
         "doc.on.doc": 0xF18F, // content-copy

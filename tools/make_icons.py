@@ -26,7 +26,7 @@ SYMBOLS = {
     "chevron.left": "chevron-left", "chevron.right": "chevron-right",
     "clock": "clock", "clock.arrow.2.circlepath": "history",
     "cloud.rain.fill": "weather-pouring", "cross.case.fill": "hospital",
-    "cross.fill": "hospital", "cross.vial.fill": "test-tube",
+    "cross.fill": "plus-circle", "cross.vial.fill": "test-tube",
     "cup.and.saucer.fill": "coffee", "doc.on.doc": "content-copy",
     "doc.text.magnifyingglass": "file-find", "drop.fill": "water",
     "ellipsis.circle": "dots-horizontal", "exclamationmark.shield.fill": "shield",

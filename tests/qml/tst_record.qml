@@ -19,6 +19,7 @@ TestCase {
     Component { id: meter; VUMeterView { width: 300 } }
     Component { id: waveform; WaveformView { width: 300; height: 80 } }
     Component { id: swipeButton; SwipeToStopButton {} }
+    Component { id: catalogComponent; FactorsCatalog {} }
 
     function init() {
         TestHooks.resetSettings()
@@ -143,6 +144,16 @@ TestCase {
         AppSettings.appLanguage = "ru"
         compare(cardValue(screen, "factorsCard"), "2 выбрано")
         compare(find(sheet.contentItem, "factorTile_alcoholLabel").text, "Алкоголь")
+    }
+
+    // Every symbol a custom item can take is drawn, each by a glyph of its own.
+    function test_customItemSymbolsAreDistinct() {
+        const icons = createTemporaryObject(catalogComponent, stage).availableIcons
+        const codes = icons.map(name => Icons.code(name))
+        for (let i = 0; i < icons.length; ++i) {
+            verify(Icons.has(icons[i]), icons[i])
+            compare(codes.indexOf(codes[i]), i, icons[i] + " draws the glyph of " + icons[codes.indexOf(codes[i])])
+        }
     }
 
     function test_customItemKeptAsTypedAndNotTicked() {
