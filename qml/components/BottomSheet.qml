@@ -47,6 +47,7 @@ Popup {
             id: bar
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.smallSpacing }
             Button {
+                id: cancelButton
                 objectName: "sheetCancel"
                 visible: sheet.cancelText.length > 0
                 text: sheet.cancelText
@@ -55,15 +56,24 @@ Popup {
             }
             Label {
                 objectName: "sheetTitle"
+                // Centred on the sheet, whichever buttons flank it; a long title shrinks a little
+                // before it is cut.
+                readonly property real sideDifference: confirmButton.width
+                                                       - (cancelButton.visible ? cancelButton.width : 0)
                 Layout.fillWidth: true
+                Layout.leftMargin: Math.max(0, sideDifference)
+                Layout.rightMargin: Math.max(0, -sideDifference)
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.title
                 font.pixelSize: 17
                 font.bold: true
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 13
                 color: Theme.text
                 elide: Text.ElideRight
             }
             Button {
+                id: confirmButton
                 objectName: "sheetConfirm"
                 text: sheet.confirmText
                 flat: true

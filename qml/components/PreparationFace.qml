@@ -11,19 +11,21 @@ Flickable {
     signal openFactors()
     signal openSleepSounds()
     signal openAlarm()
-    contentHeight: column.height + Theme.largeSpacing
+    contentHeight: column.height + (compact ? Theme.smallSpacing : Theme.largeSpacing)
     clip: true
+    // In the smallest window the face draws tighter, so the start button is in sight unscrolled.
+    readonly property bool compact: height < 500
 
     ColumnLayout {
         id: column
         width: Math.min(face.width - 2 * Theme.spacing, 520)
         x: (face.width - width) / 2
-        spacing: Theme.spacing
+        spacing: face.compact ? Theme.smallSpacing : Theme.spacing
 
         Icon {
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: Theme.largeSpacing
-            name: "moon.zzz.fill"; size: 72; color: Theme.accent
+            Layout.topMargin: face.compact ? Theme.smallSpacing : Theme.largeSpacing
+            name: "moon.zzz.fill"; size: face.compact ? 44 : 72; color: Theme.accent
         }
         Label {
             Layout.alignment: Qt.AlignHCenter

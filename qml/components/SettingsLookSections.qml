@@ -42,9 +42,13 @@ ColumnLayout {
                     Rectangle { required property color modelData; width: 16; height: 22; radius: 4; color: modelData }
                 }
             }
+            Item { visible: !skinPicker.labelShown; Layout.fillWidth: true } // the box to the right
             SettingsPicker {
+                id: skinPicker
                 objectName: "skin"
                 label: Texts.t("Color scheme", "Цветовая схема")
+                // Beside the swatches a narrow window has no room for it: the section says it.
+                labelShown: parent.width >= 300
                 choices: sections.controller.skins
                 value: AppSettings.colorSkin
                 onPicked: v => AppSettings.colorSkin = v

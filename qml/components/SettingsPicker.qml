@@ -12,6 +12,8 @@ RowLayout {
     /// A second line under each entry in the list, from this role (none when empty).
     property string descriptionRole
     property var value
+    /// False hides the label where its section's title already names the choice.
+    property bool labelShown: true
     signal picked(var value)
     Layout.fillWidth: true
 
@@ -20,8 +22,11 @@ RowLayout {
     onChoicesChanged: Qt.callLater(sync)
 
     Label {
+        visible: picker.labelShown
         Layout.fillWidth: true
-        Layout.minimumWidth: 72 // a word's room in the narrowest window; the box gives way first
+        // The label gives way first, down to a word's room; then the box.
+        Layout.preferredWidth: 72
+        Layout.minimumWidth: 72
         text: picker.label
         color: Theme.text
         wrapMode: Text.WordWrap
@@ -33,7 +38,10 @@ RowLayout {
         textRole: picker.textRole
         valueRole: "value"
         Accessible.name: picker.label
+        // Filling, so that a row too narrow for both shrinks the box too, down to its minimum.
+        Layout.fillWidth: true
         Layout.preferredWidth: 170
+        Layout.maximumWidth: 170
         Layout.minimumWidth: 110
         Component.onCompleted: picker.sync()
         delegate: ItemDelegate {

@@ -15,7 +15,7 @@ TintedCard {
 
     ColumnLayout {
         id: column
-        anchors { fill: parent; margins: 12 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 4
         Icon { name: card.symbol; size: 20; color: card.symbolColor }
         RowLayout {
@@ -34,6 +34,9 @@ TintedCard {
             text: card.title
             font.pixelSize: 11
             color: Theme.secondaryText
+            // A narrow window's Russian titles take a second line rather than being cut.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
     }

@@ -60,6 +60,7 @@ ScreenPage {
                 SummaryCard {
                     objectName: "snoreCard"
                     Layout.fillWidth: true
+                    Layout.fillHeight: true // the three cards as tall as the tallest
                     Layout.preferredWidth: 1
                     symbol: "speaker.wave.3.fill"
                     symbolColor: Theme.systemColor("orange")
@@ -81,6 +82,7 @@ ScreenPage {
                 SummaryCard {
                     objectName: "breathCard"
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
                     Layout.preferredWidth: 1
                     symbol: "lungs.fill"
                     symbolColor: Theme.systemColor(texts.breathFlowGood ? "green" : "orange")
@@ -90,6 +92,7 @@ ScreenPage {
                 SummaryCard {
                     objectName: "ratingCard"
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
                     Layout.preferredWidth: 1
                     symbol: "star.fill"
                     symbolColor: Theme.systemColor("yellow")
