@@ -64,6 +64,7 @@ Popup {
                 Layout.leftMargin: Math.max(0, sideDifference)
                 Layout.rightMargin: Math.max(0, -sideDifference)
                 horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter // a shrunk title stays on the buttons' line
                 text: sheet.title
                 font.pixelSize: 17
                 font.bold: true
