@@ -3,6 +3,7 @@
 #include "services/AudioRecordingService.h"
 #include "viewmodels/MonthTitle.h"
 #include "viewmodels/SessionSummary.h"
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -40,8 +41,11 @@ void HistoryViewModel::fetchSessions() {
     sessions_ = std::move(*fetched);
     localDays_.clear();
     localDays_.reserve(sessions_.size());
+    // One zone for the whole list: toLocalTime() reads the system's zone file again on every
+    // call, which was half of a refetch at years of nights.
+    const QTimeZone here = QTimeZone::systemTimeZone();
     for (const auto& s : sessions_)
-        localDays_.push_back(s->startDate().toLocalTime().date());
+        localDays_.push_back((here.isValid() ? s->startDate().toTimeZone(here) : s->startDate().toLocalTime()).date());
     emit sessionsChanged();
     emit listChanged();
 }
