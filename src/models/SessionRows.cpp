@@ -36,7 +36,10 @@ void bindFields(SqlStatement& s, const SleepSessionFields& f) {
 }
 
 SleepSessionFields readFields(const SqlStatement& s) {
-    SleepSessionFields f;
+    // Copied from one blank: a new night's defaults draw a random id and read the clock, for
+    // every night fetched.
+    static const SleepSessionFields blank;
+    SleepSessionFields f = blank;
     f.id = QUuid::fromString(s.text(1));
     f.startDate = fromMsecs(s.int64(2));
     if (!s.isNull(3))

@@ -73,9 +73,12 @@ int daysBack(TimeRange range) {
 
 std::vector<SessionPtr> sessionsSince(const std::vector<SessionPtr>& allSessions,
                                       const QDateTime& cutoff) {
+    // As milliseconds once: comparing dates in different time specs converts the local one on
+    // every comparison, and each conversion reads the system's zone file.
+    const qint64 since = cutoff.toMSecsSinceEpoch();
     std::vector<SessionPtr> kept;
     std::copy_if(allSessions.begin(), allSessions.end(), std::back_inserter(kept),
-                 [&](const SessionPtr& s) { return s->startDate() >= cutoff; });
+                 [since](const SessionPtr& s) { return s->startDate().toMSecsSinceEpoch() >= since; });
     return kept;
 }
 
