@@ -35,7 +35,6 @@ AudioFileBrowser::AudioFileBrowser(QObject* parent)
     connect(&AppSettings::shared(), &AppSettings::languageChanged, this, [this] {
         sessionsCache_.reset();
         emit listingChanged();
-        emit expandedChanged();
         rows_->refreshAll(); // the rows carry the folders' captions
     });
 }
@@ -74,14 +73,6 @@ QVariantMap AudioFileBrowser::fileValue(const AudioFileItem& item) const {
             {QStringLiteral("name"), item.name},
             {QStringLiteral("detail"), detailOf(item)},
             {QStringLiteral("hasDuration"), durations_.contains(item.id)}};
-}
-
-QVariantList AudioFileBrowser::expandedFiles() const {
-    QVariantList list;
-    if (const AudioSessionFolder* f = folder(expanded_))
-        for (const AudioFileItem& item : f->files)
-            list.append(fileValue(item));
-    return list;
 }
 
 QAbstractItemModel* AudioFileBrowser::rows() const { return rows_; }

@@ -24,8 +24,6 @@ class AudioFileBrowser : public QObject {
     Q_PROPERTY(double totalStorageMB READ totalStorageMB NOTIFY listingChanged FINAL)
     Q_PROPERTY(QString formattedTotal READ formattedTotal NOTIFY listingChanged FINAL)
     Q_PROPERTY(QString expandedSession READ expandedSession NOTIFY expandedChanged FINAL)
-    /// The expanded folder's files: [{id, name, detail, hasDuration, duration}].
-    Q_PROPERTY(QVariantList expandedFiles READ expandedFiles NOTIFY expandedChanged FINAL)
     /// The list's rows, role `row`: each folder ({folder: {id, name, caption, fileCount}, index})
     /// and, after the expanded one, its files ({file: {id, name, detail, hasDuration}, index}).
     /// One list, so that only the rows in sight are made: a night can hold a thousand clips.
@@ -47,7 +45,6 @@ public:
     double totalStorageMB() const { return listing_.totalStorageMB; }
     QString formattedTotal() const;
     QString expandedSession() const { return expanded_; }
-    QVariantList expandedFiles() const;
     QAbstractItemModel* rows() const;
     int detailsRevision() const { return detailsRevision_; }
     /// A file's size, and its length once read ("1.2 MB • 0:05"); empty for an unknown id.
