@@ -1,9 +1,9 @@
-#include <algorithm>
 #include "viewmodels/RecordViewModel.h"
 #include "models/AppPaths.h"
 #include "services/DecimalFormat.h"
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
