@@ -4,8 +4,12 @@ import QtQuick.Layouts
 import Dormivox
 
 // One figure of the trends summary: a symbol, the value (with an optional change) and a title.
+// In a row of them each takes an equal share of the width and the tallest one's height.
 TintedCard {
     id: card
+    Layout.fillWidth: true
+    Layout.fillHeight: true
+    Layout.preferredWidth: 1
     property string symbol
     property color symbolColor
     property string value

@@ -59,9 +59,6 @@ ScreenPage {
                 spacing: Theme.smallSpacing
                 SummaryCard {
                     objectName: "snoreCard"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true // the three cards as tall as the tallest
-                    Layout.preferredWidth: 1
                     symbol: "speaker.wave.3.fill"
                     symbolColor: Theme.systemColor("orange")
                     value: texts.formattedAverageSnoreScore
@@ -81,9 +78,6 @@ ScreenPage {
                 }
                 SummaryCard {
                     objectName: "breathCard"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 1
                     symbol: "lungs.fill"
                     symbolColor: Theme.systemColor(texts.breathFlowGood ? "green" : "orange")
                     value: texts.formattedAverageBreathFlow
@@ -91,9 +85,6 @@ ScreenPage {
                 }
                 SummaryCard {
                     objectName: "ratingCard"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 1
                     symbol: "star.fill"
                     symbolColor: Theme.systemColor("yellow")
                     value: texts.formattedAverageRestRating
